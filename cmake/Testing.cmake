@@ -1,0 +1,31 @@
+# GoogleTest: the system's on Linux; for the Windows cross builds, compiled from the sources of
+# Debian's googletest package with the same (-posix) compilers as our code.
+if(NOT LINDAVAR_TESTS)
+  return()
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+  set(LINDAVAR_GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${LINDAVAR_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+# lindavar_add_test(NAME source... LIBS lib...): one test program, registered with ctest as one
+# test (under wine each start of a program costs a second, so we do not split per case).
+function(lindavar_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main lindavar_warnings)
+  if(CMAKE_CROSSCOMPILING)
+    target_link_libraries(${name} PRIVATE -mconsole)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what building and testing Lindavar needs on Debian 12 (run as root).
+# Cheap when everything is already there: packages are only fetched when missing.
+set -euo pipefail
+
+want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
+      mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+      wine wine32:i386 wine64 xvfb xauth locales fonts-wqy-microhei imagemagick)
+if [ "${LINDAVAR_WITH_QT:-0}" = 1 ]; then want+=(qt6-base-dev); fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >>/etc/locale.gen
+  locale-gen >/dev/null
+fi

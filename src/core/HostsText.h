@@ -1,0 +1,35 @@
+// The hosts file's bytes as a list of entries, and back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lindavar {
+
+struct HostsDecodeResult {
+  // True when a NUL byte ended the reading: the bytes from it on were not taken in.
+  bool stopped_at_nul = false;
+  // Bytes of the input that the entries account for (the offset of the NUL, or the whole size).
+  std::size_t bytes_used = 0;
+};
+
+// Cuts the bytes into lines at CR LF, lone CR and lone LF and calls add(std::string_view) once
+// for each entry in file order. A final line end adds no entry; an empty text gives none. At a
+// NUL byte the reading stops: the bytes before it on its line, if any, become the last entry.
+template <class Add>
+HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add);
+
+// Convenience form for tests and small files.
+std::vector<std::string> DecodeHostsToVector(std::string_view bytes,
+                                             HostsDecodeResult* result = nullptr);
+
+// Every entry followed by CR LF, in one piece. `lines` is any container with size() and an
+// operator[] whose result converts to std::string_view.
+template <class Lines>
+std::string EncodeHosts(const Lines& lines);
+
+}  // namespace lindavar
+
+#include "HostsText.inl"

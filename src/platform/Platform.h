@@ -1,0 +1,78 @@
+// What the program needs of the machine, behind small interfaces so that tests can replace
+// them: the hosts file on disk, the system folder, the browser, the ANSI code page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace lindavar::platform {
+
+// How reading a whole file went.
+enum class ReadStatus {
+  kOk,          // every byte read
+  kMissing,     // no such file (Save may create it)
+  kOpenFailed,  // exists but could not be opened (rights, another writer holds it, a folder)
+  kReadFailed,  // opened, but a read failed or came up short
+};
+
+struct ReadResult {
+  ReadStatus status = ReadStatus::kMissing;
+  std::string bytes;  // the content when kOk
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Reads the file whole; other readers are allowed meanwhile, writers refused.
+  virtual ReadResult ReadWhole(const std::string& path) = 0;
+
+  // Sets the attributes to archive alone (Windows; on POSIX nothing). The result is ignored.
+  virtual void SetArchiveAttribute(const std::string& path) = 0;
+
+  // Puts `bytes` in the file's place so that it never holds anything but its former or its new
+  // content: writes a temporary file beside it, flushes it, then replaces the file in one step
+  // that keeps its rights (ReplaceFileW / MoveFileExW; fsync + rename + folder fsync keeping
+  // owner and mode, or a write in place where the file is a mount point). Raises EFCreateError
+  // (with `path`) when the temporary or the file cannot be created, EWriteError when writing,
+  // flushing or replacing fails. After a failure no temporary file is left.
+  virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // A shell folder by CSIDL number (Windows: SHGetSpecialFolderLocation + SHGetPathFromIDListA,
+  // the list freed; POSIX: CSIDL_SYSTEM gives "/etc"). Empty when the shell gives none.
+  virtual std::string SpecialFolderPath(int csidl) = 0;
+
+  // What follows the system folder in the hosts file's path: "\drivers\etc\hosts" on Windows,
+  // "/hosts" on POSIX.
+  virtual std::string HostsPathInSystemFolder() = 0;
+
+  // Opens a web address in the default browser (Windows: ShellExecute "open", the owner window,
+  // SW_SHOWNORMAL; POSIX: xdg-open started without a shell). The outcome is not examined.
+  virtual void OpenUrl(const std::string& address, void* owner_window) = 0;
+};
+
+inline constexpr int kCsidlSystem = 0x25;
+
+// The system's ANSI code page (GetACP on Windows; 65001 on POSIX, where text is UTF-8).
+unsigned AnsiCodePage();
+
+// Converts a UTF-8 text of the program's own to the ANSI code page and back (identity on
+// POSIX). Characters the code page lacks become '?'.
+std::string Utf8ToAnsi(std::string_view utf8);
+std::string AnsiToUtf8(std::string_view ansi);
+
+// The system's own description of an error code, with trailing spaces, control characters and
+// full stops removed, at most 255 characters; UTF-8.
+std::string SystemErrorText(unsigned long code);
+
+// The machine's real file system and shell.
+std::unique_ptr<FileSystem> MakeFileSystem();
+std::unique_ptr<Shell> MakeShell();
+
+}  // namespace lindavar::platform
