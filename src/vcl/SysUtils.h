@@ -54,7 +54,7 @@ class EIncompleteLoad : public Exception {
 
 using AnsiString = std::string;
 
-std::string IntToStr(long long value);
+// Decimal text of a number: lindavar::IntToStr of core/AnsiText.h.
 // Raises EConvertError with "'%s' is not a valid integer value".
 int StrToInt(std::string_view text);
 
