@@ -1,0 +1,95 @@
+// The form and the application object: title, the guard around every event, the default error
+// box, and the front end (if any) that shows it all.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/Controls.h"
+
+namespace lindavar {
+
+enum class TFormBorderStyle { bsSizeable, bsSingle, bsDialog };
+enum class TFormPosition { poDesigned, poDesktopCenter, poScreenCenter };
+struct TBorderIcons {
+  bool system_menu = true, minimize = true, maximize = true;
+};
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(std::string name) : TWinControl(ControlKind::kForm, std::move(name)) {}
+
+  int ClientWidth() const { return client_width_; }
+  int ClientHeight() const { return client_height_; }
+  void SetClientSize(int width, int height);
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TFormBorderStyle style) { border_style_ = style; }
+  TBorderIcons BorderIcons() const { return border_icons_; }
+  void SetBorderIcons(TBorderIcons icons) { border_icons_ = icons; }
+  TFormPosition Position() const { return position_; }
+  void SetPosition(TFormPosition position) { position_ = position; }
+
+  // The form owns its controls; Own returns the raw pointer for the form's named member.
+  template <class T>
+  T* Own(std::unique_ptr<T> control) {
+    T* raw = control.get();
+    owned_.push_back(std::move(control));
+    return raw;
+  }
+  // Every control of the form in creation order.
+  std::vector<TControl*> AllControls() const;
+  TControl* FindControl(const std::string& name) const;
+
+  TNotifyEvent OnCreate;
+  // The native window, when a front end is attached (HWND on Windows), else nullptr.
+  void* Handle() const { return Peer() ? Peer()->NativeHandle() : nullptr; }
+
+ private:
+  int client_width_ = 0, client_height_ = 0;
+  TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
+  TBorderIcons border_icons_;
+  TFormPosition position_ = TFormPosition::poDesigned;
+  std::vector<std::unique_ptr<TControl>> owned_;
+};
+
+// What a message box or error box showed while no front end was attached (for tests).
+struct ShownBox {
+  enum class Kind { kMessage, kError } kind;
+  std::string text;  // UTF-8, as shown (the error box's full stop included)
+  bool operator==(const ShownBox&) const = default;
+};
+
+class TApplication : public TObject {
+ public:
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+
+  // Runs one piece of event handling (a native message, a test's simulated input) inside the
+  // guard: an error that leaves it is shown in the default error box, and the program goes on.
+  void Dispatch(const std::function<void()>& handling);
+  // The default error box for an error's message.
+  void ShowException(const std::string& message);
+
+  // The message box of ShowMessage.
+  void ShowMessageBox(const std::string& text);
+
+  // The front end; with none, boxes are recorded instead of shown.
+  void SetWidgetSet(WidgetSet* widget_set) { widget_set_ = widget_set; }
+  WidgetSet* GetWidgetSet() const { return widget_set_; }
+  const std::vector<ShownBox>& RecordedBoxes() const { return recorded_; }
+  void ClearRecordedBoxes() { recorded_.clear(); }
+
+  // Shows the main form and runs until it closes (needs a front end).
+  int Run(TForm& main_form);
+
+ private:
+  std::string title_;
+  WidgetSet* widget_set_ = nullptr;
+  std::vector<ShownBox> recorded_;
+};
+
+TApplication& Application();
+
+}  // namespace lindavar

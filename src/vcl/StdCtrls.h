@@ -1,0 +1,151 @@
+// The standard controls: label, edit box, memo, button, list box, group box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vcl/Controls.h"
+
+namespace lindavar {
+
+class TLabel : public TControl {
+ public:
+  explicit TLabel(std::string name) : TControl(ControlKind::kLabel, std::move(name)) {}
+};
+
+class TGroupBox : public TWinControl {
+ public:
+  explicit TGroupBox(std::string name) : TWinControl(ControlKind::kGroupBox, std::move(name)) {}
+};
+
+enum class TBorderStyle { bsNone, bsSingle };
+enum class TBevelKind { bkNone, bkTile };
+
+// A single-line edit box. Its text is the user's: bytes in the ANSI code page.
+class TEdit : public TWinControl {
+ public:
+  explicit TEdit(std::string name, ControlKind kind = ControlKind::kEdit)
+      : TWinControl(kind, std::move(name)) {
+    SetColor(clWindow);
+  }
+
+  const AnsiString& Text() const { return text_; }
+  void SetText(std::string_view text);  // by the program: the peer is told
+  void Clear() { SetText({}); }
+  // By the front end when the user typed: state only, the peer already shows it.
+  void SetTextFromUser(std::string_view text) { text_ = text; }
+
+  // The input method to switch to while the box has the focus (UTF-8), on East Asian systems.
+  const std::string& ImeName() const { return ime_name_; }
+  void SetImeName(std::string name) { ime_name_ = std::move(name); }
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle style) { border_style_ = style; }
+  TBevelKind BevelKind() const { return bevel_kind_; }
+  void SetBevelKind(TBevelKind kind) { bevel_kind_ = kind; }
+
+ private:
+  AnsiString text_;
+  std::string ime_name_;
+  TBorderStyle border_style_ = TBorderStyle::bsSingle;
+  TBevelKind bevel_kind_ = TBevelKind::bkNone;
+};
+
+// A multi-line edit box; Text() holds the lines joined by CR LF.
+class TMemo : public TEdit {
+ public:
+  explicit TMemo(std::string name) : TEdit(std::move(name), ControlKind::kMemo) {}
+  bool WordWrap() const { return word_wrap_; }
+  void SetWordWrap(bool on) { word_wrap_ = on; }
+
+ private:
+  bool word_wrap_ = true;
+};
+
+class TButton : public TWinControl {
+ public:
+  explicit TButton(std::string name) : TWinControl(ControlKind::kButton, std::move(name)) {}
+  bool Default() const { return default_; }
+  bool Cancel() const { return cancel_; }
+
+ private:
+  bool default_ = false, cancel_ = false;
+};
+
+class TListBox;
+
+// The items of a list box: a TStrings that tells its list box of every change, keeps the
+// selection flags in step, and keeps a case-folded index for the exact search.
+class TListBoxStrings : public TStrings {
+ public:
+  explicit TListBoxStrings(TListBox& owner) : owner_(owner) {}
+
+ protected:
+  void Appended(std::size_t first, std::size_t count) override;
+  void Deleted(std::size_t first, std::size_t count) override;
+  void Reset() override;
+
+ private:
+  TListBox& owner_;
+};
+
+// A plain, unsorted list of lines. Multi-select lists use extended selection (Shift, Ctrl).
+// Items are bytes in the ANSI code page.
+class TListBox : public TWinControl {
+ public:
+  explicit TListBox(std::string name);
+
+  TStrings& Items() { return items_; }
+  const TStrings& Items() const { return items_; }
+  std::size_t Count() const { return items_.Count(); }
+
+  bool MultiSelect() const { return multi_select_; }
+  void SetMultiSelect(bool on) { multi_select_ = on; }
+  int ItemHeight() const { return item_height_; }
+  void SetItemHeight(int height) { item_height_ = height; }
+
+  // The code page the exact search folds case in (set by the application at start).
+  void SetCodePage(unsigned code_page);
+
+  bool Selected(std::size_t index) const;  // EListError when out of range
+  void SetSelected(std::size_t index, bool selected);
+  std::size_t SelCount() const { return sel_count_; }
+  // Single-select: the selected row. Multi-select: the caret index, the row last clicked or
+  // moved to, whether that selected or deselected it. -1 when there is none.
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+
+  // The position of the first item equal to `text` when letter case is ignored, or -1.
+  // O(1) when there is none (the folded index); a scan only to place a hit.
+  long long FindStringExact(std::string_view text) const;
+
+  // Removes every selected item in one pass (the rest keep their order); none is selected then.
+  void DeleteSelected();
+  void Clear() { items_.Clear(); }
+
+  // Input from the user. Each fires OnClick (the list's selection-change notification) when the
+  // selection or caret changed. Clicking row `index` with Shift/Ctrl follows extended
+  // selection: plain selects only it; Ctrl toggles it; Shift selects the range from the anchor.
+  void ClickItemFromUser(std::size_t index, bool shift, bool ctrl);
+  // For a native front end that keeps the selection itself: the selected rows and the caret.
+  void SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret);
+
+ private:
+  friend class TListBoxStrings;
+  void ItemsAppended(std::size_t first, std::size_t count);
+  void ItemsDeleted(std::size_t first, std::size_t count);
+  void ItemsReset();
+  void FireClick();
+
+  TListBoxStrings items_;
+  std::vector<std::uint8_t> selected_;
+  std::size_t sel_count_ = 0;
+  int caret_ = -1;
+  int anchor_ = -1;
+  bool multi_select_ = false;
+  int item_height_ = 13;
+  FoldedSet folded_;
+};
+
+}  // namespace lindavar
