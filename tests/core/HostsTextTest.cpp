@@ -1,0 +1,215 @@
+// The hosts text codec: bytes of the file to entries and back.
+#include "core/HostsText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lindavar {
+namespace {
+
+using Entries = std::vector<std::string>;
+using namespace std::string_literals;  // NUL bytes inside literals
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  Entries entries;
+  std::string saved;  // what writing the entries back gives
+};
+
+const DecodeCase kDecodeCases[] = {
+    {"empty file", "", {}, ""},
+    {"one line without line end", "a", {"a"}, "a\r\n"},
+    {"crlf lines", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+    {"lf lines load like crlf", "a\nb\n", {"a", "b"}, "a\r\nb\r\n"},
+    {"last line without line end", "a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+    {"lone cr", "a\rb", {"a", "b"}, "a\r\nb\r\n"},
+    {"lf cr is two line ends", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+    {"cr then crlf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+    {"only crlf", "\r\n", {""}, "\r\n"},
+    {"only lf", "\n", {""}, "\r\n"},
+    {"only cr", "\r", {""}, "\r\n"},
+    {"two final line ends", "a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+    {"empty lines in between", "a\r\n\r\n\nb", {"a", "", "", "b"}, "a\r\n\r\n\r\nb\r\n"},
+    {"final cr", "a\r", {"a"}, "a\r\n"},
+    {"utf-8 byte-order mark",
+     "\xEF\xBB\xBF# hosts\r\n",
+     {"\xEF\xBB\xBF# hosts"},
+     "\xEF\xBB\xBF# hosts\r\n"},
+    {"tabs and spaces kept",
+     " \t127.0.0.1\tlocalhost  \r\n\t\n",
+     {" \t127.0.0.1\tlocalhost  ", "\t"},
+     " \t127.0.0.1\tlocalhost  \r\n\t\r\n"},
+    {"bytes 128 to 255 kept", "\x80\xD6\xD0\xFF\r\n", {"\x80\xD6\xD0\xFF"}, "\x80\xD6\xD0\xFF\r\n"},
+    {"control bytes other than cr and lf kept",
+     "\x01\x1A\x7F",
+     {"\x01\x1A\x7F"},
+     "\x01\x1A\x7F\r\n"},
+};
+
+TEST(DecodeHostsTest, CutsLinesAndWritesThemBack) {
+  for (const DecodeCase& c : kDecodeCases) {
+    SCOPED_TRACE(c.name);
+    HostsDecodeResult result;
+    result.stopped_at_nul = true;  // must be overwritten
+    const Entries entries = DecodeHostsToVector(c.bytes, &result);
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_FALSE(result.stopped_at_nul);
+    EXPECT_EQ(result.bytes_used, c.bytes.size());
+    EXPECT_EQ(EncodeHosts(entries), c.saved);
+  }
+}
+
+struct NulCase {
+  const char* name;
+  std::string bytes;
+  Entries entries;
+  std::size_t bytes_used;
+};
+
+const NulCase kNulCases[] = {
+    {"nul in the middle of a line", "a\r\nbc\0d\r\ne\r\n"s, {"a", "bc"}, 5},
+    {"nul at the start of a line", "a\r\n\0b\r\n"s, {"a"}, 3},
+    {"nul as first byte", "\0a\r\n"s, {}, 0},
+    {"nul as only byte", "\0"s, {}, 0},
+    {"nul as last byte after a line end", "a\r\n\0"s, {"a"}, 3},
+    {"nul right after a cr", "a\r\0\nb"s, {"a"}, 2},
+    {"nul after an empty line", "a\n\n\0"s, {"a", ""}, 3},
+    {"only the first nul counts", "ab\0c\0d"s, {"ab"}, 2},
+};
+
+TEST(DecodeHostsTest, StopsAtTheFirstNulAndSaysWhere) {
+  for (const NulCase& c : kNulCases) {
+    SCOPED_TRACE(c.name);
+    HostsDecodeResult result;
+    EXPECT_EQ(DecodeHostsToVector(c.bytes, &result), c.entries);
+    EXPECT_TRUE(result.stopped_at_nul);
+    EXPECT_EQ(result.bytes_used, c.bytes_used);
+    EXPECT_EQ(c.bytes[result.bytes_used], '\0');
+  }
+}
+
+TEST(DecodeHostsTest, HandsEachEntryToTheCallbackInOrder) {
+  std::vector<std::string> seen;
+  const std::string bytes = "one\r\n\r\nthree";
+  const HostsDecodeResult result = DecodeHosts(bytes, [&seen, &bytes](std::string_view entry) {
+    // Entries are views into the input: no copy is forced on the caller.
+    EXPECT_GE(entry.data(), bytes.data());
+    EXPECT_LE(entry.data() + entry.size(), bytes.data() + bytes.size());
+    seen.emplace_back(entry);
+  });
+  EXPECT_EQ(seen, (Entries{"one", "", "three"}));
+  EXPECT_EQ(result.bytes_used, bytes.size());
+}
+
+TEST(DecodeHostsTest, ErrorOfTheCallbackEndsTheReading) {
+  int calls = 0;
+  EXPECT_THROW(DecodeHosts("a\nb\nc\n",
+                           [&calls](std::string_view) {
+                             if (++calls == 2) throw std::runtime_error("list full");
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(DecodeHostsTest, ReadsANullViewAsAnEmptyFile) {
+  HostsDecodeResult result;
+  EXPECT_TRUE(DecodeHostsToVector(std::string_view(), &result).empty());
+  EXPECT_FALSE(result.stopped_at_nul);
+  EXPECT_EQ(result.bytes_used, 0u);
+}
+
+// A byte-at-a-time reading of the same rules, to hold the scanning code against.
+Entries DecodeSlowly(std::string_view bytes, std::size_t* used) {
+  Entries entries;
+  std::string line;
+  bool open = false;  // a line has begun that no line end has closed yet
+  std::size_t i = 0;
+  for (; i < bytes.size() && bytes[i] != '\0'; ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      entries.push_back(line);
+      line.clear();
+      open = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      open = true;
+    }
+  }
+  if (open) entries.push_back(line);
+  *used = i;
+  return entries;
+}
+
+TEST(DecodeHostsTest, AgreesWithAByteByByteReadingOnRandomFiles) {
+  std::mt19937 random(20240601);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\t', ' ', '\xFF', '\0'};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(random() % 24, ' ');
+    // Most files hold no NUL; the rest put one somewhere.
+    const std::size_t letters = round % 4 == 0 ? sizeof alphabet : sizeof alphabet - 1;
+    for (char& c : bytes) c = alphabet[random() % letters];
+    SCOPED_TRACE(testing::PrintToString(bytes));
+
+    std::size_t used = 0;
+    const Entries expected = DecodeSlowly(bytes, &used);
+    HostsDecodeResult result;
+    const Entries entries = DecodeHostsToVector(bytes, &result);
+    ASSERT_EQ(entries, expected);
+    ASSERT_EQ(result.bytes_used, used);
+    ASSERT_EQ(result.stopped_at_nul, used < bytes.size());
+    // Written again, a file comes back read the same.
+    ASSERT_EQ(DecodeHostsToVector(EncodeHosts(entries)), entries);
+  }
+}
+
+TEST(EncodeHostsTest, PutsCrLfAfterEveryEntry) {
+  EXPECT_EQ(EncodeHosts(Entries{}), "");
+  EXPECT_EQ(EncodeHosts(Entries{""}), "\r\n");
+  EXPECT_EQ(EncodeHosts(Entries{"", ""}), "\r\n\r\n");
+  EXPECT_EQ(EncodeHosts(Entries{"127.0.0.1 a.example", "# note", ""}),
+            "127.0.0.1 a.example\r\n# note\r\n\r\n");
+  EXPECT_EQ(EncodeHosts(std::vector<std::string_view>{"\xD6\xD0", " x "}), "\xD6\xD0\r\n x \r\n");
+}
+
+TEST(EncodeHostsTest, ReadsBackTheEntriesItWasGiven) {
+  std::mt19937 random(7);
+  const char alphabet[] = {'a', ' ', '\t', '#', '\x80', '\xEF'};
+  for (int round = 0; round < 2000; ++round) {
+    Entries entries(random() % 6);
+    for (std::string& entry : entries) {
+      entry.resize(random() % 5);
+      for (char& c : entry) c = alphabet[random() % sizeof alphabet];
+    }
+    // An empty last entry is kept too: its CR LF is followed by nothing.
+    EXPECT_EQ(DecodeHostsToVector(EncodeHosts(entries)), entries);
+  }
+}
+
+// A list whose operator[] hands out its items by value, as a string list class may.
+class ByValueList {
+ public:
+  explicit ByValueList(Entries items) : items_(std::move(items)) {}
+  int size() const { return static_cast<int>(items_.size()); }
+  std::string operator[](int i) const { return items_[static_cast<std::size_t>(i)]; }
+
+ private:
+  Entries items_;
+};
+
+TEST(EncodeHostsTest, TakesAListThatReturnsItemsByValue) {
+  // Long items, so that a view of a destroyed temporary would not survive in the small buffer.
+  const std::string long_item(100, 'x');
+  EXPECT_EQ(EncodeHosts(ByValueList({long_item, "b"})), long_item + "\r\nb\r\n");
+}
+
+}  // namespace
+}  // namespace lindavar
