@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ class TStrings {
   // Raises EListError for an index out of range.
   std::string_view Strings(std::size_t index) const;
 
-  void Add(std::string_view line);
+  void Add(std::string_view line);  // EOutOfResources when the list has no room
   void Delete(std::size_t index);  // EListError when out of range
   void Clear();
   // Replaces the content with the lines of a text cut at CR LF, CR or LF.
@@ -40,21 +41,45 @@ class TStrings {
   // Every line followed by CR LF.
   std::string Text() const;
 
+  // Removes every line whose flag is non-zero in one pass (one flag per line), keeping the
+  // order of the rest.
+  void DeleteFlagged(const std::vector<std::uint8_t>& flags);
+
   // While an update is open, changes are not announced one by one: EndUpdate announces one reset.
   void BeginUpdate();
   void EndUpdate();
+  bool Updating() const { return update_count_ > 0; }
+
+  // The most lines the list takes; Add beyond it raises EOutOfResources ("Unable to insert a
+  // line"), as a native list does when it has no room left.
+  void SetCapacityLimit(std::size_t max_lines) { capacity_limit_ = max_lines; }
 
   const LineList& lines() const { return lines_; }
 
  protected:
-  // Hooks for the owner (a list box): called after each change.
+  // Hooks for the owner (a list box). They run for every change, inside an update too, so that
+  // the owner's own state stays in step; only what the owner tells a front end waits for
+  // UpdateEnded.
   virtual void Appended(std::size_t first, std::size_t count) { (void)first, (void)count; }
+  // Before lines [first, first + count) go: they can still be read.
+  virtual void Deleting(std::size_t first, std::size_t count) { (void)first, (void)count; }
   virtual void Deleted(std::size_t first, std::size_t count) { (void)first, (void)count; }
+  // Before the lines flagged for DeleteFlagged go, and after.
+  virtual void DeletingFlagged(const std::vector<std::uint8_t>& flags) { (void)flags; }
+  virtual void DeletedFlagged(const std::vector<std::uint8_t>& flags) { (void)flags; }
+  // After the content was cleared or replaced.
   virtual void Reset() {}
+  // The outermost EndUpdate closed an update in which something changed.
+  virtual void UpdateEnded() {}
 
   LineList lines_;
   int update_count_ = 0;
   bool changed_in_update_ = false;
+
+ private:
+  void NoteChange() { changed_in_update_ = changed_in_update_ || Updating(); }
+
+  std::size_t capacity_limit_ = static_cast<std::size_t>(-1);
 };
 
 using TStringList = TStrings;

@@ -73,6 +73,7 @@ class TControl : public TObject {
   void Notify(Change what, std::size_t first = 0, std::size_t count = 0);
 
  private:
+  friend class TWinControl;
   ControlKind kind_;
   std::string name_;
   TWinControl* parent_ = nullptr;
@@ -91,6 +92,8 @@ class TControl : public TObject {
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
+  // The children outlive nothing: they are told their parent is gone.
+  ~TWinControl() override;
   // In creation order.
   const std::vector<TControl*>& Controls() const { return children_; }
 

@@ -83,8 +83,12 @@ class TListBoxStrings : public TStrings {
 
  protected:
   void Appended(std::size_t first, std::size_t count) override;
+  void Deleting(std::size_t first, std::size_t count) override;
   void Deleted(std::size_t first, std::size_t count) override;
+  void DeletingFlagged(const std::vector<std::uint8_t>& flags) override;
+  void DeletedFlagged(const std::vector<std::uint8_t>& flags) override;
   void Reset() override;
+  void UpdateEnded() override;
 
  private:
   TListBox& owner_;
@@ -111,9 +115,12 @@ class TListBox : public TWinControl {
   bool Selected(std::size_t index) const;  // EListError when out of range
   void SetSelected(std::size_t index, bool selected);
   std::size_t SelCount() const { return sel_count_; }
-  // Single-select: the selected row. Multi-select: the caret index, the row last clicked or
-  // moved to, whether that selected or deselected it. -1 when there is none.
+  // Single-select: the selected row, or -1. Multi-select: the caret index, the row last clicked
+  // or moved to, whether that selected or deselected it; as with a native list box this is 0
+  // when no row has been focused yet, the list being empty included.
   int ItemIndex() const;
+  // Single-select: selects only that row (-1 or a row out of range: none). Multi-select: moves
+  // the caret, the selection stays. Tells the peer, fires nothing.
   void SetItemIndex(int index);
 
   // The position of the first item equal to `text` when letter case is ignored, or -1.
@@ -121,28 +128,47 @@ class TListBox : public TWinControl {
   long long FindStringExact(std::string_view text) const;
 
   // Removes every selected item in one pass (the rest keep their order); none is selected then.
+  // The caret keeps its index, clamped to the last item, as a native list box's focus does.
   void DeleteSelected();
   void Clear() { items_.Clear(); }
 
-  // Input from the user. Each fires OnClick (the list's selection-change notification) when the
-  // selection or caret changed. Clicking row `index` with Shift/Ctrl follows extended
-  // selection: plain selects only it; Ctrl toggles it; Shift selects the range from the anchor.
+  // Input from the user. Each fires OnClick (the list's selection-change notification), as a
+  // native list box notifies every click and key on a row even when nothing changed; nothing
+  // is fired for a row that does not exist. Clicking row `index` with Shift/Ctrl follows
+  // extended selection: plain selects only it; Ctrl toggles it; Shift selects only the range
+  // from the anchor; Shift+Ctrl adds that range. A single-select list selects only that row.
   void ClickItemFromUser(std::size_t index, bool shift, bool ctrl);
+  // A key pressed in the list: Up/Down move the caret one row, Home/End to the first/last.
+  // Plain: selects only the new row (and anchors there); Shift: selects only the range from
+  // the anchor; Ctrl: moves the caret alone. A single-select list selects the new row.
+  enum class Key { kUp, kDown, kHome, kEnd };
+  void KeyDownFromUser(Key key, bool shift, bool ctrl);
   // For a native front end that keeps the selection itself: the selected rows and the caret.
+  // EListError for a row out of range; the peer is not told (it already shows this).
   void SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret);
 
  private:
   friend class TListBoxStrings;
   void ItemsAppended(std::size_t first, std::size_t count);
   void ItemsDeleted(std::size_t first, std::size_t count);
+  void ItemsDeleting(std::size_t first, std::size_t count);
+  void ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags);
+  void ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags);
   void ItemsReset();
+  void ItemsUpdateEnded();
+  void ClearSelection();
+  void SelectRange(std::size_t from, std::size_t to, bool only);
+  void ClampCaret();
+  std::size_t Anchor() const;
   void FireClick();
 
   TListBoxStrings items_;
   std::vector<std::uint8_t> selected_;
   std::size_t sel_count_ = 0;
-  int caret_ = -1;
-  int anchor_ = -1;
+  // The focused row as a native list box keeps it: 0 until a row is focused, and on an empty
+  // list; kept at its index (clamped) when rows are removed.
+  int caret_ = 0;
+  int anchor_ = -1;  // -1: none yet, the caret stands in
   bool multi_select_ = false;
   int item_height_ = 13;
   FoldedSet folded_;

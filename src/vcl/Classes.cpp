@@ -1,0 +1,77 @@
+// The string list: lines in one block, with hooks that let a list box keep its state in step.
+#include "vcl/Classes.h"
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+#include "core/HostsText.h"
+
+namespace lindavar {
+
+std::string_view TStrings::Strings(std::size_t index) const {
+  if (index >= lines_.size()) throw EListError(static_cast<long long>(index));
+  return lines_[index];
+}
+
+void TStrings::Add(std::string_view line) {
+  // A line's length is kept in 32 bits; a longer one is refused like a list without room.
+  if (lines_.size() >= capacity_limit_ || line.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw EOutOfResources();
+  }
+  try {
+    lines_.Append(line);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources();
+  } catch (const std::length_error&) {
+    throw EOutOfResources();
+  }
+  NoteChange();
+  Appended(lines_.size() - 1, 1);
+}
+
+void TStrings::Delete(std::size_t index) {
+  if (index >= lines_.size()) throw EListError(static_cast<long long>(index));
+  Deleting(index, 1);
+  lines_.Erase(index);
+  NoteChange();
+  Deleted(index, 1);
+}
+
+void TStrings::DeleteFlagged(const std::vector<std::uint8_t>& flags) {
+  if (flags.size() != lines_.size()) {
+    throw std::invalid_argument("DeleteFlagged: one flag per line expected");
+  }
+  DeletingFlagged(flags);
+  lines_.EraseFlagged(flags);
+  NoteChange();
+  DeletedFlagged(flags);
+}
+
+void TStrings::Clear() {
+  if (lines_.empty()) return;
+  lines_.Clear();
+  NoteChange();
+  Reset();
+}
+
+void TStrings::SetText(std::string_view text) {
+  lines_.Clear();
+  DecodeHosts(text, [this](std::string_view line) { lines_.Append(line); });
+  NoteChange();
+  Reset();
+}
+
+std::string TStrings::Text() const { return EncodeHosts(lines_); }
+
+void TStrings::BeginUpdate() { ++update_count_; }
+
+void TStrings::EndUpdate() {
+  if (update_count_ == 0) return;
+  if (--update_count_ > 0 || !changed_in_update_) return;
+  changed_in_update_ = false;
+  UpdateEnded();
+}
+
+}  // namespace lindavar

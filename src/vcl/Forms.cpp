@@ -1,0 +1,87 @@
+// The form's control tree and the application object: the guard around event handling, the
+// default error box and the message box, shown by the front end or recorded without one.
+#include "vcl/Forms.h"
+
+#include <exception>
+#include <unordered_set>
+
+#include "vcl/SysUtils.h"
+
+namespace lindavar {
+
+namespace {
+
+void AddDescendants(const TWinControl& parent, std::vector<TControl*>& out) {
+  for (TControl* child : parent.Controls()) {
+    out.push_back(child);
+    if (const auto* win = dynamic_cast<const TWinControl*>(child)) AddDescendants(*win, out);
+  }
+}
+
+}  // namespace
+
+void TForm::SetClientSize(int width, int height) {
+  if (width == client_width_ && height == client_height_) return;
+  client_width_ = width;
+  client_height_ = height;
+  Notify(Change::kBounds);
+}
+
+std::vector<TControl*> TForm::AllControls() const {
+  std::vector<TControl*> all;
+  AddDescendants(*this, all);
+  // Controls the form owns but that have no place in the tree (yet) belong to it as well.
+  if (all.size() < owned_.size()) {
+    const std::unordered_set<TControl*> placed(all.begin(), all.end());
+    for (const auto& control : owned_) {
+      if (!placed.contains(control.get())) all.push_back(control.get());
+    }
+  }
+  return all;
+}
+
+TControl* TForm::FindControl(const std::string& name) const {
+  for (TControl* control : AllControls()) {
+    if (control->Name() == name) return control;
+  }
+  return nullptr;
+}
+
+void TApplication::Dispatch(const std::function<void()>& handling) {
+  try {
+    handling();
+  } catch (const Exception& error) {
+    ShowException(error.Message());
+  } catch (const std::exception& error) {
+    ShowException(error.what());
+  }
+}
+
+void TApplication::ShowException(const std::string& message) {
+  std::string text = ErrorBoxText(message);
+  if (widget_set_ != nullptr) {
+    widget_set_->ShowErrorBox(text);
+  } else {
+    recorded_.push_back(ShownBox{ShownBox::Kind::kError, std::move(text)});
+  }
+}
+
+void TApplication::ShowMessageBox(const std::string& text) {
+  if (widget_set_ != nullptr) {
+    widget_set_->ShowMessage(text);
+  } else {
+    recorded_.push_back(ShownBox{ShownBox::Kind::kMessage, text});
+  }
+}
+
+int TApplication::Run(TForm& main_form) {
+  if (widget_set_ == nullptr) return 1;  // nothing to show the form with
+  return widget_set_->Run(main_form);
+}
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+}  // namespace lindavar

@@ -1,0 +1,309 @@
+// The edit box's text and the list box: items, selection flags kept in step with every change,
+// the caret of extended selection, the case-folded index behind the exact search.
+#include "vcl/StdCtrls.h"
+
+#include <algorithm>
+
+#include "core/AnsiText.h"
+
+namespace lindavar {
+
+namespace {
+
+// Past this many separate runs of removed rows a front end is better off re-reading the list
+// than removing the runs one by one (each removal moves every row behind it).
+constexpr std::size_t kMaxDeletedRunsToReport = 64;
+
+}  // namespace
+
+void TEdit::SetText(std::string_view text) {
+  if (text == text_) return;
+  text_ = text;
+  Notify(Change::kText);
+}
+
+void TListBoxStrings::Appended(std::size_t first, std::size_t count) {
+  owner_.ItemsAppended(first, count);
+}
+void TListBoxStrings::Deleting(std::size_t first, std::size_t count) {
+  owner_.ItemsDeleting(first, count);
+}
+void TListBoxStrings::Deleted(std::size_t first, std::size_t count) {
+  owner_.ItemsDeleted(first, count);
+}
+void TListBoxStrings::DeletingFlagged(const std::vector<std::uint8_t>& flags) {
+  owner_.ItemsFlaggedDeleting(flags);
+}
+void TListBoxStrings::DeletedFlagged(const std::vector<std::uint8_t>& flags) {
+  owner_.ItemsFlaggedDeleted(flags);
+}
+void TListBoxStrings::Reset() { owner_.ItemsReset(); }
+void TListBoxStrings::UpdateEnded() { owner_.ItemsUpdateEnded(); }
+
+TListBox::TListBox(std::string name)
+    : TWinControl(ControlKind::kListBox, std::move(name)), items_(*this), folded_(kCodePageUtf8) {
+  SetColor(clWindow);
+}
+
+void TListBox::SetCodePage(unsigned code_page) {
+  if (code_page == folded_.code_page()) return;
+  folded_ = FoldedSet(code_page);
+  const LineList& lines = items_.lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) folded_.Insert(lines[i]);
+}
+
+bool TListBox::Selected(std::size_t index) const {
+  if (index >= selected_.size()) throw EListError(static_cast<long long>(index));
+  return selected_[index] != 0;
+}
+
+void TListBox::SetSelected(std::size_t index, bool selected) {
+  if (index >= selected_.size()) throw EListError(static_cast<long long>(index));
+  if ((selected_[index] != 0) == selected) return;
+  if (!multi_select_ && selected) {
+    ClearSelection();
+    caret_ = static_cast<int>(index);
+  }
+  selected_[index] = selected ? 1 : 0;
+  if (selected) {
+    ++sel_count_;
+  } else {
+    --sel_count_;
+  }
+  Notify(Change::kSelection, index, 1);
+}
+
+int TListBox::ItemIndex() const {
+  if (multi_select_) return caret_;
+  if (sel_count_ == 0) return -1;
+  const auto caret = static_cast<std::size_t>(caret_);
+  if (caret < selected_.size() && selected_[caret] != 0) return caret_;
+  const auto it = std::find(selected_.begin(), selected_.end(), std::uint8_t{1});
+  return static_cast<int>(it - selected_.begin());
+}
+
+void TListBox::SetItemIndex(int index) {
+  const bool in_range = index >= 0 && static_cast<std::size_t>(index) < Count();
+  if (multi_select_) {
+    if (!in_range || index == caret_) return;
+    caret_ = index;
+  } else {
+    if (in_range && sel_count_ == 1 && selected_[static_cast<std::size_t>(index)] != 0) return;
+    if (!in_range && sel_count_ == 0) return;
+    ClearSelection();
+    if (in_range) {
+      selected_[static_cast<std::size_t>(index)] = 1;
+      sel_count_ = 1;
+      caret_ = index;
+    }
+  }
+  Notify(Change::kSelection);
+}
+
+long long TListBox::FindStringExact(std::string_view text) const {
+  if (!folded_.MayContain(text)) return -1;
+  const unsigned code_page = folded_.code_page();
+  const std::string wanted = AnsiLowerCase(text, code_page);
+  // Folding keeps the length, so only lines of the same length need folding at all.
+  std::string folded;
+  const LineList& lines = items_.lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if (line.size() != wanted.size()) continue;
+    folded.assign(line);
+    AnsiLowerCaseInPlace(folded.data(), folded.size(), code_page);
+    if (folded == wanted) return static_cast<long long>(i);
+  }
+  return -1;
+}
+
+void TListBox::DeleteSelected() {
+  if (sel_count_ == 0) return;
+  // A copy: the hooks rebuild selected_ while the flags are still being read.
+  const std::vector<std::uint8_t> flags = selected_;
+  items_.DeleteFlagged(flags);
+}
+
+void TListBox::ClickItemFromUser(std::size_t index, bool shift, bool ctrl) {
+  if (index >= Count()) return;
+  const int row = static_cast<int>(index);
+  if (!multi_select_) {
+    SelectRange(index, index, true);
+    anchor_ = row;
+  } else if (shift) {
+    SelectRange(Anchor(), index, !ctrl);
+  } else if (ctrl) {
+    selected_[index] ^= 1;
+    if (selected_[index] != 0) {
+      ++sel_count_;
+    } else {
+      --sel_count_;
+    }
+    anchor_ = row;
+  } else {
+    SelectRange(index, index, true);
+    anchor_ = row;
+  }
+  caret_ = row;
+  Notify(Change::kSelection);
+  FireClick();
+}
+
+void TListBox::KeyDownFromUser(Key key, bool shift, bool ctrl) {
+  const std::size_t count = Count();
+  if (count == 0) return;
+  const int last = static_cast<int>(count) - 1;
+  const int from = ItemIndex();  // single-select: -1 when none is selected
+  int to = 0;
+  switch (key) {
+    case Key::kUp:
+      to = std::max(from - 1, 0);
+      break;
+    case Key::kDown:
+      to = std::min(from + 1, last);
+      break;
+    case Key::kHome:
+      to = 0;
+      break;
+    case Key::kEnd:
+      to = last;
+      break;
+  }
+  const auto row = static_cast<std::size_t>(to);
+  if (!multi_select_ || (!shift && !ctrl)) {
+    SelectRange(row, row, true);
+    anchor_ = to;
+  } else if (shift) {
+    SelectRange(Anchor(), row, !ctrl);
+  }  // Ctrl alone moves the focus and leaves the selection as it is
+  caret_ = to;
+  Notify(Change::kSelection);
+  FireClick();
+}
+
+void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret) {
+  const std::size_t count = Count();
+  for (std::size_t index : selected) {
+    if (index >= count) throw EListError(static_cast<long long>(index));
+  }
+  ClearSelection();
+  for (std::size_t index : selected) {
+    if (selected_[index] == 0) {
+      selected_[index] = 1;
+      ++sel_count_;
+    }
+  }
+  caret_ = caret >= 0 && static_cast<std::size_t>(caret) < count ? caret : 0;
+  FireClick();
+}
+
+void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
+  selected_.resize(selected_.size() + count, 0);
+  const LineList& lines = items_.lines();
+  for (std::size_t i = first; i < first + count; ++i) folded_.Insert(lines[i]);
+  if (!items_.Updating()) Notify(Change::kItemsAppended, first, count);
+}
+
+void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
+  const LineList& lines = items_.lines();
+  for (std::size_t i = first; i < first + count; ++i) folded_.Remove(lines[i]);
+}
+
+void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
+  const auto begin = selected_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(count);
+  sel_count_ -= static_cast<std::size_t>(std::count(begin, end, std::uint8_t{1}));
+  selected_.erase(begin, end);
+  ClampCaret();
+  if (!items_.Updating()) Notify(Change::kItemsDeleted, first, count);
+}
+
+void TListBox::ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags) {
+  const LineList& lines = items_.lines();
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i] != 0) folded_.Remove(lines[i]);
+  }
+}
+
+void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
+  // The survivors keep their own selection flags, in their new places.
+  std::size_t kept = 0;
+  sel_count_ = 0;
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i] != 0) continue;
+    selected_[kept] = selected_[i];
+    sel_count_ += selected_[kept];
+    ++kept;
+  }
+  selected_.resize(kept);
+  ClampCaret();
+  if (items_.Updating() || Peer() == nullptr) return;
+
+  // The runs from the last to the first, so that each range is still valid when it arrives
+  // after the ones behind it were removed.
+  std::vector<ChangeInfo> runs;
+  for (std::size_t i = flags.size(); i > 0;) {
+    if (flags[i - 1] == 0) {
+      --i;
+      continue;
+    }
+    const std::size_t end = i;
+    while (i > 0 && flags[i - 1] != 0) --i;
+    runs.push_back(ChangeInfo{Change::kItemsDeleted, i, end - i});
+    if (runs.size() > kMaxDeletedRunsToReport) break;
+  }
+  if (runs.empty()) return;
+  if (runs.size() > kMaxDeletedRunsToReport) {
+    Notify(Change::kItemsReset);
+    return;
+  }
+  for (const ChangeInfo& run : runs) Notify(run.what, run.first, run.count);
+}
+
+void TListBox::ItemsReset() {
+  selected_.assign(Count(), 0);
+  sel_count_ = 0;
+  caret_ = 0;
+  anchor_ = -1;
+  folded_.Clear();
+  const LineList& lines = items_.lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) folded_.Insert(lines[i]);
+  if (!items_.Updating()) Notify(Change::kItemsReset);
+}
+
+void TListBox::ItemsUpdateEnded() { Notify(Change::kItemsReset); }
+
+void TListBox::ClearSelection() {
+  if (sel_count_ == 0) return;
+  std::fill(selected_.begin(), selected_.end(), std::uint8_t{0});
+  sel_count_ = 0;
+}
+
+void TListBox::SelectRange(std::size_t from, std::size_t to, bool only) {
+  if (only) ClearSelection();
+  const std::size_t low = std::min(from, to);
+  const std::size_t high = std::max(from, to);
+  for (std::size_t i = low; i <= high; ++i) {
+    if (selected_[i] == 0) {
+      selected_[i] = 1;
+      ++sel_count_;
+    }
+  }
+}
+
+void TListBox::ClampCaret() {
+  const int last = static_cast<int>(Count()) - 1;
+  caret_ = std::max(std::min(caret_, last), 0);
+  if (anchor_ > last) anchor_ = last;
+}
+
+std::size_t TListBox::Anchor() const {
+  if (anchor_ >= 0 && static_cast<std::size_t>(anchor_) < Count()) {
+    return static_cast<std::size_t>(anchor_);
+  }
+  return static_cast<std::size_t>(caret_);
+}
+
+void TListBox::FireClick() { Click(); }
+
+}  // namespace lindavar
