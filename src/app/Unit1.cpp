@@ -1,0 +1,431 @@
+// TForm1: the form built from its layout, and the handlers behind its controls.
+#include "app/Unit1.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "app/Layout.h"
+#include "core/AnsiText.h"
+#include "core/HostsText.h"
+#include "core/ZiFuChuanSouSuo.h"
+#include "vcl/Dialogs.h"
+#include "vcl/SysUtils.h"
+
+namespace lindavar {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The program's own messages (UTF-8).
+constexpr const char* kAskForAddress = "请填写要屏蔽的网址.";
+constexpr const char* kSampleIsExample = "这个是举例,你也屏蔽呀.";
+constexpr const char* kAlreadyThere = "该词汇已经存在.";
+constexpr const char* kNothingToDelete = "没有记录可以删除.";
+constexpr const char* kEmptyKeyword = "搜索关键词不能为空";
+constexpr const char* kPickIsStale = "记录已经变动, 请重新选择要删除的记录.";
+constexpr const char* kNoHostsPath =
+    "系统没有给出系统文件夹, 找不到Hosts文件, 程序不会写入任何文件.";
+
+std::string NotReadWholeMessage(const std::string& ansi_path) {
+  return "Hosts文件 \"" + platform::AnsiToUtf8(ansi_path) +
+         "\" 没有被完整读取, 为了不丢失其中未读取的内容, 程序不会覆盖它.";
+}
+
+// Holds a list's announcements back while many lines go in: one redraw at the end, also when an
+// error ends the filling.
+class UpdateScope {
+ public:
+  explicit UpdateScope(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
+  ~UpdateScope() { strings_.EndUpdate(); }
+  UpdateScope(const UpdateScope&) = delete;
+  UpdateScope& operator=(const UpdateScope&) = delete;
+
+ private:
+  TStrings& strings_;
+};
+
+std::unique_ptr<TControl> MakeControl(const ControlLayout& layout) {
+  switch (layout.kind) {
+    case ControlKind::kStatusBar:
+      return std::make_unique<TStatusBar>(layout.name);
+    case ControlKind::kPageControl:
+      return std::make_unique<TPageControl>(layout.name);
+    case ControlKind::kTabSheet:
+      return std::make_unique<TTabSheet>(layout.name);
+    case ControlKind::kGroupBox:
+      return std::make_unique<TGroupBox>(layout.name);
+    case ControlKind::kLabel:
+      return std::make_unique<TLabel>(layout.name);
+    case ControlKind::kEdit:
+      return std::make_unique<TEdit>(layout.name);
+    case ControlKind::kMemo:
+      return std::make_unique<TMemo>(layout.name);
+    case ControlKind::kButton:
+      return std::make_unique<TButton>(layout.name);
+    case ControlKind::kListBox:
+      return std::make_unique<TListBox>(layout.name);
+    case ControlKind::kBevel:
+      return std::make_unique<TBevel>(layout.name);
+    case ControlKind::kForm:
+      break;
+  }
+  throw std::logic_error("the layout holds a control of no known kind: " + layout.name);
+}
+
+// The settings that only some kinds of control have.
+void ApplyKindSettings(TControl& control, const ControlLayout& layout) {
+  if (auto* edit = dynamic_cast<TEdit*>(&control)) {
+    // Edit texts are the user's bytes in the ANSI code page; the layout writes them in UTF-8.
+    edit->SetText(platform::Utf8ToAnsi(layout.text));
+    edit->SetImeName(layout.ime_name);
+    edit->SetBorderStyle(layout.border_style);
+    edit->SetBevelKind(layout.bevel_kind);
+    if (auto* memo = dynamic_cast<TMemo*>(edit)) memo->SetWordWrap(layout.word_wrap);
+    return;
+  }
+  control.SetCaption(layout.text);
+  if (auto* list = dynamic_cast<TListBox*>(&control)) {
+    list->SetMultiSelect(layout.multi_select);
+    if (layout.item_height > 0) list->SetItemHeight(layout.item_height);
+  } else if (auto* bevel = dynamic_cast<TBevel*>(&control)) {
+    bevel->SetShape(layout.shape);
+  } else if (auto* page = dynamic_cast<TTabSheet*>(&control)) {
+    page->SetImageIndex(layout.image_index);
+  } else if (auto* bar = dynamic_cast<TStatusBar*>(&control)) {
+    bar->Panels() = layout.panels;
+    bar->SetSizeGrip(false);  // the frame is fixed
+  }
+}
+
+using Handler = void (TForm1::*)(TObject*);
+
+struct ClickBinding {
+  const char* control;
+  Handler handler;
+};
+
+constexpr ClickBinding kClickBindings[] = {
+    {"ButtonSeQingWangZhiTianJia", &TForm1::ButtonSeQingWangZhiTianJiaClick},
+    {"ButtonSeQingWangZhiShanChu", &TForm1::ButtonSeQingWangZhiShanChuClick},
+    {"ButtonSeQingWangZhiBaoCun", &TForm1::ButtonSeQingWangZhiBaoCunClick},
+    {"ButtonJiaZai", &TForm1::ButtonJiaZaiClick},
+    {"ButtonSearch", &TForm1::ButtonSearchClick},
+    {"ListBoxSearch", &TForm1::ListBoxSearchClick},
+    {"Button1", &TForm1::Button1Click},
+    {"Label2", &TForm1::Label2Click},
+    {"Label6", &TForm1::Label6Click},
+    {"Label7", &TForm1::Label7Click},
+    {"Label8", &TForm1::Label8Click},
+    {"Label9", &TForm1::Label9Click},
+    {"Label10", &TForm1::Label10Click},
+    {"Label11", &TForm1::Label11Click},
+    {"Label12", &TForm1::Label12Click},
+    {"Label13", &TForm1::Label13Click},
+    {"Label14", &TForm1::Label14Click},
+    {"Label15", &TForm1::Label15Click},
+    {"Label16", &TForm1::Label16Click},
+    {"Label18", &TForm1::Label18Click},
+    {"Label19", &TForm1::Label19Click},
+    {"Label20", &TForm1::Label20Click},
+};
+
+}  // namespace
+
+TForm1::TForm1(FormServices services) : TForm(MainFormLayout().name), services_(services) {
+  BuildControls();
+  BindEvents();
+  for (TListBox* list : {ListBoxhosts, ListBoxSearch, ListBoxSearchNum}) {
+    list->SetCodePage(services_.code_page);
+  }
+}
+
+void TForm1::BuildControls() {
+  const FormLayout& form = MainFormLayout();
+  SetCaption(form.caption);
+  SetClientSize(form.client_width, form.client_height);
+  SetBorderStyle(form.border_style);
+  SetBorderIcons(form.border_icons);
+  SetPosition(form.position);
+  SetColor(form.color);
+  SetFont(form.font);
+
+  TTabSheet* first_page = nullptr;
+  for (const ControlLayout& layout : MainFormControls()) {
+    TControl* control = Own(MakeControl(layout));
+    TWinControl* parent = this;
+    if (!layout.parent.empty()) {
+      parent = dynamic_cast<TWinControl*>(FindControl(layout.parent));
+      if (parent == nullptr) {
+        throw std::logic_error("the layout places " + layout.name + " in " + layout.parent +
+                               ", which is not a container made before it");
+      }
+    }
+    control->SetParent(parent);
+    control->SetBounds(layout.left, layout.top, layout.width, layout.height);
+    control->SetAlign(layout.align);
+    control->SetVisible(layout.visible);
+    control->SetTabOrder(layout.tab_order);
+    control->SetFont(layout.font.value_or(form.font));
+    control->SetCursor(layout.cursor);
+    ApplyKindSettings(*control, layout);
+    if (layout.active_page) first_page = dynamic_cast<TTabSheet*>(control);
+  }
+
+  StatusBar1 = Member<TStatusBar>("StatusBar1");
+  PageControl1 = Member<TPageControl>("PageControl1");
+  TabSheet1 = Member<TTabSheet>("TabSheet1");
+  TabSheet2 = Member<TTabSheet>("TabSheet2");
+  GroupBox1 = Member<TGroupBox>("GroupBox1");
+  GroupBox2 = Member<TGroupBox>("GroupBox2");
+  TLabel** labels[] = {&Label1,  &Label2,  &Label3,  &Label4,  &Label5,  &Label6,  &Label7,
+                       &Label8,  &Label9,  &Label10, &Label11, &Label12, &Label13, &Label14,
+                       &Label15, &Label16, &Label17, &Label18, &Label19, &Label20};
+  for (int i = 0; i < 20; ++i) *labels[i] = Member<TLabel>("Label" + IntToStr(i + 1));
+  hostsData = Member<TEdit>("hostsData");
+  ButtonSeQingWangZhiTianJia = Member<TButton>("ButtonSeQingWangZhiTianJia");
+  ButtonSeQingWangZhiShanChu = Member<TButton>("ButtonSeQingWangZhiShanChu");
+  ButtonSeQingWangZhiBaoCun = Member<TButton>("ButtonSeQingWangZhiBaoCun");
+  ButtonJiaZai = Member<TButton>("ButtonJiaZai");
+  EditSearch = Member<TEdit>("EditSearch");
+  ButtonSearch = Member<TButton>("ButtonSearch");
+  ListBoxSearch = Member<TListBox>("ListBoxSearch");
+  Button1 = Member<TButton>("Button1");
+  ListBoxSearchNum = Member<TListBox>("ListBoxSearchNum");
+  EditNum = Member<TEdit>("EditNum");
+  ListBoxhosts = Member<TListBox>("ListBoxhosts");
+  Edit_Ver = Member<TEdit>("Edit_Ver");
+  Bevel1 = Member<TBevel>("Bevel1");
+  Bevel2 = Member<TBevel>("Bevel2");
+  Memo_Updatelog = Member<TMemo>("Memo_Updatelog");
+
+  if (first_page != nullptr) PageControl1->SetActivePage(first_page);
+}
+
+template <class T>
+T* TForm1::Member(const std::string& name) const {
+  T* control = dynamic_cast<T*>(FindControl(name));
+  if (control == nullptr) throw std::logic_error("the layout lacks the control " + name);
+  return control;
+}
+
+void TForm1::BindEvents() {
+  OnCreate = [this](TObject* sender) { FormCreate(sender); };
+  for (const ClickBinding& binding : kClickBindings) {
+    TControl* control = FindControl(binding.control);
+    if (control == nullptr) {
+      throw std::logic_error(std::string("no control for the handler of ") + binding.control);
+    }
+    control->OnClick = [this, handler = binding.handler](TObject* sender) {
+      (this->*handler)(sender);
+    };
+  }
+}
+
+// --- The count panel ---
+
+void TForm1::ShowLoadText() {
+  StatusBar1->SetPanelText(0, "Hosts文件大约有" +
+                                  IntToStr(static_cast<long long>(ListBoxhosts->Count())) +
+                                  "条数据 【WinVista/Win7 下用户请以管理员身份运行.】");
+}
+
+void TForm1::ShowCountText() {
+  StatusBar1->SetPanelText(0, IntToStr(static_cast<long long>(ListBoxhosts->Count())) + "条数据");
+}
+
+// --- The hosts file ---
+
+std::string TForm1::GetSpecialFolderPath(int csidl) {
+  return services_.shell.SpecialFolderPath(csidl);
+}
+
+void TForm1::FormCreate(TObject* /*sender*/) {
+  const std::string system_folder = GetSpecialFolderPath(platform::kCsidlSystem);
+  // Without the system folder the suffix alone would name a file at the root of a drive (or
+  // of the file system): no path is better than a wrong one, and Save refuses to write.
+  HostsPath = system_folder.empty() ? std::string()
+                                    : system_folder + services_.shell.HostsPathInSystemFolder();
+  ButtonJiaZai->Click();
+}
+
+void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
+  try {
+    // Until the file is known to be taken in whole, Save must not write over it.
+    file_read_whole_ = false;
+    TStrings& entries = ListBoxhosts->Items();
+    HostsDecodeResult decoded;
+    {
+      UpdateScope update(entries);  // one redraw for the whole file
+      entries.Clear();
+      if (HostsPath.empty()) return;
+      const platform::ReadResult read = services_.files.ReadWhole(HostsPath);
+      switch (read.status) {
+        case platform::ReadStatus::kMissing:
+          file_read_whole_ = true;  // nothing to lose: a later Save creates the file
+          return;
+        case platform::ReadStatus::kOpenFailed:
+        case platform::ReadStatus::kReadFailed:
+          return;
+        case platform::ReadStatus::kOk:
+          break;
+      }
+      decoded = DecodeHosts(read.bytes, [&entries](std::string_view line) { entries.Add(line); });
+    }
+    // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
+    file_read_whole_ = !decoded.stopped_at_nul;
+    ShowLoadText();
+  } catch (...) {
+    // Load shows nothing; file_read_whole_ stays false, so the part not loaded is kept safe.
+  }
+}
+
+void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
+  if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
+  if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
+  services_.files.SetArchiveAttribute(HostsPath);
+  services_.files.SaveReplacing(HostsPath, EncodeHosts(ListBoxhosts->Items().lines()));
+}
+
+// --- Adding and deleting entries ---
+
+void TForm1::ButtonSeQingWangZhiTianJiaClick(TObject* /*sender*/) {
+  const AnsiString typed = hostsData->Text();
+  if (typed.empty()) {
+    ShowMessage(kAskForAddress);
+    return;
+  }
+  if (typed == kSampleEntry) {
+    ShowMessage(kSampleIsExample);
+    return;
+  }
+  hostsData->SetText(NormaliseEntry(typed, services_.code_page));
+  const AnsiString entry = hostsData->Text();
+  if (ListBoxhosts->FindStringExact(entry) >= 0) {
+    ShowMessage(kAlreadyThere);
+    hostsData->Clear();
+    return;
+  }
+  ListBoxhosts->Items().Add(entry);
+  ButtonSeQingWangZhiBaoCun->Click();
+  ShowCountText();
+  hostsData->Clear();
+}
+
+void TForm1::ButtonSeQingWangZhiShanChuClick(TObject* /*sender*/) {
+  if (ListBoxhosts->Count() == 0) {
+    ShowMessage(kNothingToDelete);
+    return;
+  }
+  const std::size_t before = ListBoxhosts->Count();
+  ListBoxhosts->DeleteSelected();
+  if (ListBoxhosts->Count() != before) ++removals_;
+  ButtonSeQingWangZhiBaoCun->Click();
+  ShowCountText();
+}
+
+// --- Search and deleting a found entry ---
+
+void TForm1::ButtonSearchClick(TObject* /*sender*/) {
+  const AnsiString& keyword = EditSearch->Text();
+  if (keyword.empty()) {
+    ShowMessage(kEmptyKeyword);
+    return;
+  }
+  TStrings& rows = ListBoxSearch->Items();
+  TStrings& numbers = ListBoxSearchNum->Items();
+  UpdateScope rows_update(rows);  // one redraw for the whole result
+  UpdateScope numbers_update(numbers);
+  rows.Clear();
+  numbers.Clear();
+  removals_when_rows_built_ = removals_;
+
+  const unsigned code_page = services_.code_page;
+  const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
+  const TStrings& entries = ListBoxhosts->Items();
+  const std::size_t count = entries.Count();
+  std::string folded;  // one buffer for every entry of the pass
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view entry = entries[i];
+    folded.assign(entry);
+    AnsiLowerCaseInPlace(folded.data(), folded.size(), code_page);
+    if (MatchText(folded, pattern)) {
+      rows.Add(entry);
+      numbers.Add(IntToStr(static_cast<long long>(i)));
+    }
+  }
+}
+
+void TForm1::ListBoxSearchClick(TObject* /*sender*/) {
+  const int index = ListBoxSearch->ItemIndex();
+  if (index < 0 || static_cast<std::size_t>(index) >= ListBoxSearchNum->Count()) {
+    throw EListError(index);
+  }
+  const auto row = static_cast<std::size_t>(index);
+  EditNum->Clear();
+  EditNum->SetText(ListBoxSearchNum->Items()[row]);
+  pick_held_ = true;
+  removals_when_pick_rows_built_ = removals_when_rows_built_;
+  picked_entry_ = row < ListBoxSearch->Count() ? std::string(ListBoxSearch->Items()[row]) : "";
+}
+
+void TForm1::Button1Click(TObject* /*sender*/) {
+  if (ListBoxSearch->Count() == 0) {
+    ShowMessage(kNothingToDelete);
+    return;
+  }
+  const int number = StrToInt(EditNum->Text());
+  TStrings& entries = ListBoxhosts->Items();
+  // The number names the picked row's entry only while nothing has left the list since that
+  // row was built; otherwise it may name a neighbour, which must never be deleted.
+  const bool still_names_pick = pick_held_ && removals_when_pick_rows_built_ == removals_ &&
+                                number >= 0 && static_cast<std::size_t>(number) < entries.Count() &&
+                                entries[static_cast<std::size_t>(number)] == picked_entry_;
+  if (!still_names_pick) {
+    ShowMessage(kPickIsStale);
+    return;
+  }
+  entries.Delete(static_cast<std::size_t>(number));
+  ++removals_;
+  ButtonSeQingWangZhiBaoCun->Click();
+  ShowCountText();
+  ButtonSearch->Click();
+}
+
+// --- The link labels ---
+
+void TForm1::OpenLink(LinkLabel label) {
+  services_.shell.OpenUrl(LinkAddress(label, Edit_Ver->Text()), Handle());
+}
+
+void TForm1::Label2Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel2); }
+void TForm1::Label6Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel6); }
+void TForm1::Label7Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel7); }
+void TForm1::Label8Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel8); }
+void TForm1::Label9Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel9); }
+void TForm1::Label10Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel10); }
+void TForm1::Label11Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel11); }
+void TForm1::Label12Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel12); }
+void TForm1::Label13Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel13); }
+void TForm1::Label14Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel14); }
+void TForm1::Label15Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel15); }
+void TForm1::Label16Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel16); }
+void TForm1::Label18Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel18); }
+void TForm1::Label19Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel19); }
+void TForm1::Label20Click(TObject* /*sender*/) { OpenLink(LinkLabel::kLabel20); }
+
+// --- Start ---
+
+void InitApplication() { Application().SetTitle("Lindavar"); }
+
+std::unique_ptr<TForm1> CreateForm1(FormServices services) {
+  auto form = std::make_unique<TForm1>(services);
+  Form1 = form.get();
+  if (WidgetSet* widget_set = Application().GetWidgetSet()) widget_set->AttachForm(*form);
+  Application().Dispatch([&form] {
+    if (form->OnCreate) form->OnCreate(form.get());
+  });
+  return form;
+}
+
+}  // namespace lindavar

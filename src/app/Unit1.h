@@ -1,0 +1,143 @@
+// The main window TForm1: every control of both pages under its own name, the hosts file's path,
+// and every handler of the program (load, save, add, delete, search, deleting a found entry and
+// the link labels).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Links.h"
+#include "platform/Platform.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+namespace lindavar {
+
+// What the form needs of the machine; tests pass their own.
+struct FormServices {
+  platform::FileSystem& files;
+  platform::Shell& shell;
+  unsigned code_page;  // the ANSI code page that entries and keywords are folded in
+};
+
+class TForm1 : public TForm {
+ public:
+  // Builds every control from the layout and binds every event. FormCreate has not run yet.
+  explicit TForm1(FormServices services);
+
+  // The controls, by the names the program has always used for them.
+  TStatusBar* StatusBar1 = nullptr;
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TGroupBox* GroupBox1 = nullptr;
+  TGroupBox* GroupBox2 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* Label7 = nullptr;
+  TLabel* Label8 = nullptr;
+  TLabel* Label9 = nullptr;
+  TLabel* Label10 = nullptr;
+  TLabel* Label11 = nullptr;
+  TLabel* Label12 = nullptr;
+  TLabel* Label13 = nullptr;
+  TLabel* Label14 = nullptr;
+  TLabel* Label15 = nullptr;
+  TLabel* Label16 = nullptr;
+  TLabel* Label17 = nullptr;
+  TLabel* Label18 = nullptr;
+  TLabel* Label19 = nullptr;
+  TLabel* Label20 = nullptr;
+  TEdit* hostsData = nullptr;
+  TButton* ButtonSeQingWangZhiTianJia = nullptr;
+  TButton* ButtonSeQingWangZhiShanChu = nullptr;
+  TButton* ButtonSeQingWangZhiBaoCun = nullptr;
+  TButton* ButtonJiaZai = nullptr;
+  TEdit* EditSearch = nullptr;
+  TButton* ButtonSearch = nullptr;
+  TListBox* ListBoxSearch = nullptr;
+  TButton* Button1 = nullptr;
+  TListBox* ListBoxSearchNum = nullptr;
+  TEdit* EditNum = nullptr;
+  TListBox* ListBoxhosts = nullptr;
+  TEdit* Edit_Ver = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TBevel* Bevel2 = nullptr;
+  TMemo* Memo_Updatelog = nullptr;
+
+  // The hosts file's full path (ANSI code page), set once by FormCreate.
+  std::string HostsPath;
+
+  // A shell folder's path by CSIDL number; empty when the shell gives none.
+  std::string GetSpecialFolderPath(int csidl);
+  // The count panel: the load text after Load, the count text after each saved change.
+  void ShowLoadText();
+  void ShowCountText();
+
+  void FormCreate(TObject* sender);
+  void ButtonJiaZaiClick(TObject* sender);                // Load
+  void ButtonSeQingWangZhiBaoCunClick(TObject* sender);   // Save
+  void ButtonSeQingWangZhiTianJiaClick(TObject* sender);  // Add
+  void ButtonSeQingWangZhiShanChuClick(TObject* sender);  // Delete the selected entries
+  void ButtonSearchClick(TObject* sender);
+  void ListBoxSearchClick(TObject* sender);  // the pick
+  void Button1Click(TObject* sender);        // delete the picked entry
+  void Label2Click(TObject* sender);
+  void Label6Click(TObject* sender);
+  void Label7Click(TObject* sender);
+  void Label8Click(TObject* sender);
+  void Label9Click(TObject* sender);
+  void Label10Click(TObject* sender);
+  void Label11Click(TObject* sender);
+  void Label12Click(TObject* sender);
+  void Label13Click(TObject* sender);
+  void Label14Click(TObject* sender);
+  void Label15Click(TObject* sender);
+  void Label16Click(TObject* sender);
+  void Label18Click(TObject* sender);
+  void Label19Click(TObject* sender);
+  void Label20Click(TObject* sender);
+
+ private:
+  void BuildControls();
+  void BindEvents();
+  template <class T>
+  T* Member(const std::string& name) const;
+  void OpenLink(LinkLabel label);
+
+  FormServices services_;
+
+  // False unless the last Load took in the whole file (or found none): Save must not write the
+  // entry list over a file of which part was never read.
+  bool file_read_whole_ = false;
+
+  // Every removal from the entry list moves the numbers behind it. The counter tells a held
+  // pick whose number may no longer name the entry its row showed.
+  std::uint64_t removals_ = 0;
+  std::uint64_t removals_when_rows_built_ = 0;
+  // The pick held beside EditNum: the removals counted when its rows were built, and the text
+  // its row showed.
+  bool pick_held_ = false;
+  std::uint64_t removals_when_pick_rows_built_ = 0;
+  std::string picked_entry_;
+};
+
+// The main form, once CreateForm1 has made it.
+extern TForm1* Form1;
+
+// Sets up the application object (its title) before the form is created.
+void InitApplication();
+
+// Creates the main form, makes it Form1, attaches it to the application's front end if one is
+// set, and runs its create event (FormCreate) inside the application's guard: an error that
+// leaves FormCreate is shown in the default error box and the form is still returned.
+std::unique_ptr<TForm1> CreateForm1(FormServices services);
+
+}  // namespace lindavar
