@@ -2,6 +2,7 @@
 // them: the hosts file on disk, the system folder, the browser, the ANSI code page.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,9 +35,11 @@ class FileSystem {
   // Puts `bytes` in the file's place so that it never holds anything but its former or its new
   // content: writes a temporary file beside it, flushes it, then replaces the file in one step
   // that keeps its rights (ReplaceFileW / MoveFileExW; fsync + rename + folder fsync keeping
-  // owner and mode, or a write in place where the file is a mount point). Raises EFCreateError
-  // (with `path`) when the temporary or the file cannot be created, EWriteError when writing,
-  // flushing or replacing fails. After a failure no temporary file is left.
+  // owner and mode, or a write in place where the file is a mount point). An existing file must
+  // be open to writing by us, as it must be to be cut and rewritten; a rename alone would pass
+  // over its own rights. Raises EFCreateError (with `path`) when the file cannot be opened for
+  // writing or the temporary cannot be created, EWriteError when writing, flushing or replacing
+  // fails. After a failure the file holds its former bytes and no temporary file is left.
   virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
 };
 
@@ -59,6 +62,28 @@ class Shell {
 
 inline constexpr int kCsidlSystem = 0x25;
 
+// The system calls of ReadWhole and SaveReplacing that a test can make fail.
+enum class FileStep {
+  kOpenForRead,      // opening the file for reading
+  kRead,             // one read of at most kFileChunk bytes
+  kOpenForWrite,     // opening the existing file for writing (the rights check, a write in place)
+  kCreateTemporary,  // creating the temporary file beside it
+  kWrite,            // one write of at most kFileChunk bytes
+  kFlush,            // flushing a written file to the disk
+  kReplace,          // putting the temporary in the file's place
+};
+
+// Files are read and written in pieces of this size, so that a failure can come part-way.
+inline constexpr std::size_t kFileChunk = 1 << 20;
+
+// Asked before each of those calls. A non-zero system error code (errno on POSIX, a Win32 code
+// on Windows) makes the call fail with that code as though the system had refused it.
+class FaultHook {
+ public:
+  virtual ~FaultHook() = default;
+  virtual unsigned long Before(FileStep step) = 0;
+};
+
 // The system's ANSI code page (GetACP on Windows; 65001 on POSIX, where text is UTF-8).
 unsigned AnsiCodePage();
 
@@ -73,6 +98,8 @@ std::string SystemErrorText(unsigned long code);
 
 // The machine's real file system and shell.
 std::unique_ptr<FileSystem> MakeFileSystem();
+// The same, asking `faults` (not owned, outlives the result) before each system call.
+std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults);
 std::unique_ptr<Shell> MakeShell();
 
 }  // namespace lindavar::platform

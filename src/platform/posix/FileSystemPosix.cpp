@@ -1,0 +1,251 @@
+// The hosts file on a POSIX system: read whole, and replaced through a temporary file so that
+// it holds its former or its new bytes and nothing in between.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "platform/Platform.h"
+#include "vcl/SysUtils.h"
+
+namespace lindavar::platform {
+
+namespace {
+
+// Owns a file descriptor.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { Close(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+  // False when close reported a failure. Linux frees the descriptor even on EINTR, and by then
+  // the data has been flushed, so that counts as closed.
+  bool Close() {
+    if (fd_ < 0) return true;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 || errno == EINTR;
+  }
+
+ private:
+  int fd_;
+};
+
+// Removes the temporary file unless it has been put in the hosts file's place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() { Remove(); }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void Remove() {
+    if (path_.empty()) return;
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string RealPathOf(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string result(real);
+  ::free(real);
+  return result;
+}
+
+// Flushes the folder's entry for the renamed file. Some file systems cannot sync a folder; by
+// now the file holds its new bytes either way, so a failure here is not the save's failure.
+void SyncFolder(const std::string& folder) {
+  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  explicit PosixFileSystem(FaultHook* faults) : faults_(faults) {}
+
+  ReadResult ReadWhole(const std::string& path) override;
+  void SetArchiveAttribute(const std::string& /*path*/) override {}
+  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+
+ private:
+  // True, with errno set, when the test's hook refuses the step.
+  bool Refused(FileStep step) {
+    if (faults_ == nullptr) return false;
+    unsigned long code = faults_->Before(step);
+    if (code == 0) return false;
+    errno = static_cast<int>(code);
+    return true;
+  }
+
+  int Open(FileStep step, const std::string& path, int flags) {
+    if (Refused(step)) return -1;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+
+  // Reads from the descriptor's position to the end. On false errno tells why.
+  bool ReadToEnd(int fd, std::string& out, bool hooked) {
+    for (;;) {
+      std::size_t old_size = out.size();
+      out.resize(old_size + kFileChunk);
+      ssize_t got = -1;
+      if (!(hooked && Refused(FileStep::kRead)))
+        got = ::read(fd, out.data() + old_size, kFileChunk);
+      out.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+      if (got == 0) return true;
+      if (got < 0 && errno != EINTR) return false;
+    }
+  }
+
+  // Writes every byte from the file's start, going on after partial writes and interruptions.
+  bool WriteAll(int fd, std::string_view bytes, bool hooked) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      std::size_t piece = std::min(bytes.size() - done, kFileChunk);
+      if (hooked && Refused(FileStep::kWrite)) return false;
+      ssize_t put = ::pwrite(fd, bytes.data() + done, piece, static_cast<off_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (put == 0) {
+        errno = ENOSPC;
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+
+  bool Flush(int fd, bool hooked) {
+    if (hooked && Refused(FileStep::kFlush)) return false;
+    return ::fsync(fd) == 0;
+  }
+
+  void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes);
+
+  FaultHook* faults_;
+};
+
+ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
+  Fd fd(Open(FileStep::kOpenForRead, path, O_RDONLY));
+  if (!fd.valid()) {
+    return {errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kOpenFailed, {}};
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return {ReadStatus::kOpenFailed, {}};
+  ReadResult result{ReadStatus::kOk, {}};
+  try {
+    // Read to the end rather than to st_size: some files (under /proc) report a size of 0.
+    if (info.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(info.st_size) + 1);
+    if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true))
+      result.status = ReadStatus::kReadFailed;
+  } catch (const std::bad_alloc&) {
+    result = {ReadStatus::kReadFailed, {}};
+  }
+  return result;
+}
+
+void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
+  // The file must be writable, as it had to be when it was opened for writing and cut: a rename
+  // needs only the folder's rights and would otherwise pass over the file's own.
+  struct stat original {};
+  bool exists = false;
+  {
+    Fd probe(Open(FileStep::kOpenForWrite, path, O_WRONLY));
+    if (probe.valid()) {
+      if (::fstat(probe.get(), &original) != 0) throw EFCreateError(path, SystemErrorText(errno));
+      exists = true;
+    } else if (errno != ENOENT) {
+      throw EFCreateError(path, SystemErrorText(errno));
+    }
+  }
+
+  // Replace the file a symbolic link points to, not the link.
+  const std::string target = exists ? RealPathOf(path) : path;
+  const std::size_t slash = target.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = target.substr(prefix.size());
+  if (name.empty()) throw EFCreateError(path, SystemErrorText(exists ? EISDIR : ENOENT));
+  const std::string folder = prefix.empty() ? "." : prefix;
+
+  std::string temp_path = prefix + "." + name + ".lindavar-XXXXXX";
+  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  if (!temp.valid()) throw EFCreateError(path, SystemErrorText(errno));
+  TemporaryFile cleanup(temp_path);
+
+  if (!WriteAll(temp.get(), bytes, /*hooked=*/true)) throw EWriteError();
+  // Owner before mode: a change of owner clears the set-user-ID and set-group-ID bits.
+  if (exists && ::fchown(temp.get(), original.st_uid, original.st_gid) != 0) {
+    // Only root may give a file away; without that right the file keeps its owner only when
+    // written where it is.
+    temp.Close();
+    cleanup.Remove();
+    WriteInPlace(path, target, bytes);
+    return;
+  }
+  if (::fchmod(temp.get(), exists ? original.st_mode & 07777 : 0644) != 0) throw EWriteError();
+  if (!Flush(temp.get(), /*hooked=*/true) || !temp.Close()) throw EWriteError();
+
+  int rename_error = 0;
+  if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {
+    rename_error = errno;
+  }
+  if (rename_error == EBUSY || rename_error == EXDEV) {
+    // The file is a mount point (as /etc/hosts in a container) or lies on another file system
+    // than its folder: nothing can take its place, so it is written where it is.
+    cleanup.Remove();
+    WriteInPlace(path, target, bytes);
+    return;
+  }
+  if (rename_error != 0) throw EWriteError();
+  cleanup.Keep();
+  SyncFolder(folder);
+}
+
+// The one way of saving that cannot be atomic. The former bytes are kept in memory and written
+// back when the write fails, so that a full disk still leaves the file as it was.
+void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& target,
+                                   std::string_view bytes) {
+  Fd fd(Open(FileStep::kOpenForWrite, target, O_RDWR));
+  if (!fd.valid()) throw EFCreateError(path, SystemErrorText(errno));
+  std::string former;
+  if (!ReadToEnd(fd.get(), former, /*hooked=*/false)) throw EWriteError();
+  if (WriteAll(fd.get(), bytes, /*hooked=*/true) &&
+      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
+      Flush(fd.get(), /*hooked=*/true)) {
+    return;
+  }
+  WriteAll(fd.get(), former, /*hooked=*/false);
+  if (::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0) ::fsync(fd.get());
+  throw EWriteError();
+}
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
+
+std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
+  return std::make_unique<PosixFileSystem>(faults);
+}
+
+}  // namespace lindavar::platform

@@ -1,0 +1,117 @@
+// Reading the hosts file whole: exact bytes, and the three ways of failing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Platform.h"
+#include "support/ScriptedFileSystem.h"
+#include "support/SystemErrors.h"
+#include "support/TempDir.h"
+
+#include "WidePath.h"
+
+namespace lindavar::platform {
+namespace {
+
+using support::TempDir;
+
+std::string EveryByteTwice() {
+  std::string bytes;
+  for (int round = 0; round < 2; ++round) {
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+class ReadWholeTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  std::unique_ptr<FileSystem> files_ = MakeFileSystem();
+};
+
+TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"line ends of every kind", "a\r\nb\rc\n\n\r\r\nd"},
+      {"NUL and bytes 0x80 to 0xFF", EveryByteTwice()},
+      {"a UTF-8 mark and GBK text", "\xEF\xBB\xBF# \xD6\xD0\xCE\xC4\r\n127.0.0.1 a\r\n"},
+      // More than one piece of kFileChunk, ending part-way into the last.
+      {"several pieces", std::string(2 * kFileChunk + 12345, '\x91') + "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_.File("hosts");
+    support::WriteFileBytes(path, c.bytes);
+    ReadResult result = files_->ReadWhole(path);
+    EXPECT_EQ(result.status, ReadStatus::kOk);
+    EXPECT_EQ(result.bytes.size(), c.bytes.size());
+    EXPECT_TRUE(result.bytes == c.bytes);
+  }
+}
+
+TEST_F(ReadWholeTest, MissingFileOrFolder) {
+  EXPECT_EQ(files_->ReadWhole(dir_.File("hosts")).status, ReadStatus::kMissing);
+  EXPECT_EQ(files_->ReadWhole(dir_.File("etc/hosts")).status, ReadStatus::kMissing);
+  EXPECT_TRUE(dir_.Names().empty()) << "reading created something";
+}
+
+TEST_F(ReadWholeTest, DirectoryCannotBeOpened) {
+  support::MakeDirectory(dir_.File("hosts"));
+  ReadResult result = files_->ReadWhole(dir_.File("hosts"));
+  EXPECT_EQ(result.status, ReadStatus::kOpenFailed);
+  EXPECT_TRUE(result.bytes.empty());
+}
+
+TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
+  support::ScriptedFileSystem files;
+  const std::string path = dir_.File("hosts");
+  const std::string content = std::string(3 * kFileChunk, 'x');
+  support::WriteFileBytes(path, content);
+
+  files.FailNextOpen(support::AccessDeniedCode());
+  EXPECT_EQ(files.ReadWhole(path).status, ReadStatus::kOpenFailed);
+  files.FailNextOpen(support::FileNotFoundCode());
+  EXPECT_EQ(files.ReadWhole(path).status, ReadStatus::kMissing);
+
+  // The first piece arrives, the second read fails: not whole, so not kOk.
+  files.FailNextRead(support::IoErrorCode(), /*skip=*/1);
+  ReadResult result = files.ReadWhole(path);
+  EXPECT_EQ(result.status, ReadStatus::kReadFailed);
+  EXPECT_LT(result.bytes.size(), content.size());
+  EXPECT_EQ(files.PendingScript(), 0);
+
+  // Nothing scripted any more: the same file reads whole.
+  result = files.ReadWhole(path);
+  EXPECT_EQ(result.status, ReadStatus::kOk);
+  EXPECT_TRUE(result.bytes == content);
+}
+
+// Other readers may hold the file meanwhile, a writer may not.
+TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
+#ifdef _WIN32
+  const std::string path = dir_.File("hosts");
+  support::WriteFileBytes(path, "127.0.0.1 a\r\n");
+  const std::wstring wide = WidePath(path);
+  HANDLE reader = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files_->ReadWhole(path).status, ReadStatus::kOk);
+  CloseHandle(reader);
+
+  HANDLE writer = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(files_->ReadWhole(path).status, ReadStatus::kOpenFailed);
+  CloseHandle(writer);
+  EXPECT_EQ(files_->ReadWhole(path).status, ReadStatus::kOk);
+#else
+  GTEST_SKIP() << "POSIX files have no share modes";
+#endif
+}
+
+}  // namespace
+}  // namespace lindavar::platform

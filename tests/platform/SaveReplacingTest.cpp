@@ -1,0 +1,282 @@
+// Saving over the hosts file with real files: exact bytes, kept rights, and the refusals that
+// must leave the file as it was with nothing left beside it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PosixScopes.h"
+#include "WidePath.h"
+#include "platform/Platform.h"
+#include "support/SystemErrors.h"
+#include "support/TempDir.h"
+#include "vcl/SysUtils.h"
+
+#ifndef _WIN32
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace lindavar::platform {
+namespace {
+
+using support::ReadFileBytes;
+using support::TempDir;
+using support::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+const std::string kFormer = "# former\r\n127.0.0.1 localhost\r\n";
+const std::string kNew = "127.0.0.1 localhost\r\n127.0.0.1 blocked.example\r\n";
+
+std::string CreateErrorText(const std::string& path, unsigned long code) {
+  return "Cannot create file \"" + path + "\". " + SystemErrorText(code);
+}
+
+class SaveReplacingTest : public ::testing::Test {
+ protected:
+  std::string Hosts() const { return dir_.File("hosts"); }
+
+  TempDir dir_;
+  std::unique_ptr<FileSystem> files_ = MakeFileSystem();
+};
+
+TEST_F(SaveReplacingTest, CreatesAMissingFile) {
+  files_->SaveReplacing(Hosts(), kNew);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+#ifndef _WIN32
+  struct stat info {};
+  ASSERT_EQ(::stat(Hosts().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+#endif
+}
+
+TEST_F(SaveReplacingTest, ReplacesTheBytesExactly) {
+  struct Case {
+    const char* what;
+    std::string former;
+    std::string bytes;
+  };
+  std::string binary;
+  for (int b = 1; b < 256; ++b) binary.push_back(static_cast<char>(b));
+  const Case cases[] = {
+      {"longer", kFormer, kFormer + kNew},
+      {"shorter", kFormer + kNew, kNew},
+      {"to nothing", kFormer, ""},
+      {"from nothing", "", kNew},
+      {"every byte", kFormer, binary},
+      {"several pieces", kFormer, std::string(2 * kFileChunk + 7, 'h') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(Hosts(), c.former);
+    files_->SaveReplacing(Hosts(), c.bytes);
+    EXPECT_TRUE(ReadFileBytes(Hosts()) == c.bytes);
+    EXPECT_EQ(dir_.Names(), Names{"hosts"});
+  }
+}
+
+TEST_F(SaveReplacingTest, ManySavesLeaveNothingBehind) {
+  for (int i = 0; i < 30; ++i) {
+    files_->SaveReplacing(Hosts(), i % 2 ? kNew : kFormer + std::to_string(i));
+  }
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+TEST_F(SaveReplacingTest, MillionLines) {
+  std::string bytes;
+  bytes.reserve(32 << 20);
+  for (int i = 0; i < 1000000; ++i) bytes += "127.0.0.1 host" + std::to_string(i) + ".example\r\n";
+  WriteFileBytes(Hosts(), kFormer);
+  files_->SaveReplacing(Hosts(), bytes);
+  ReadResult back = files_->ReadWhole(Hosts());
+  EXPECT_EQ(back.status, ReadStatus::kOk);
+  EXPECT_EQ(back.bytes.size(), bytes.size());
+  EXPECT_TRUE(back.bytes == bytes);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+TEST_F(SaveReplacingTest, MissingFolderIsACreateError) {
+  const std::string path = dir_.File("etc/hosts");
+  try {
+    files_->SaveReplacing(path, kNew);
+    ADD_FAILURE() << "saved into a folder that does not exist";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CreateErrorText(path, support::PathNotFoundCode()));
+  }
+  EXPECT_TRUE(dir_.Names().empty());
+}
+
+TEST_F(SaveReplacingTest, DirectoryIsACreateError) {
+  support::MakeDirectory(Hosts());
+  WriteFileBytes(dir_.File("hosts/inside"), kFormer);
+  try {
+    files_->SaveReplacing(Hosts(), kNew);
+    ADD_FAILURE() << "saved over a directory";
+  } catch (const EFCreateError& error) {
+    const std::string prefix = "Cannot create file \"" + Hosts() + "\". ";
+    EXPECT_EQ(error.Message().substr(0, prefix.size()), prefix);
+    EXPECT_GT(error.Message().size(), prefix.size()) << "no reason given";
+  }
+  EXPECT_TRUE(support::IsDirectory(Hosts()));
+  EXPECT_EQ(ReadFileBytes(dir_.File("hosts/inside")), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+  EXPECT_EQ(dir_.Names("hosts"), Names{"inside"});
+}
+
+#ifndef _WIN32
+
+TEST_F(SaveReplacingTest, KeepsModeAndOwner) {
+  WriteFileBytes(Hosts(), kFormer);
+  ASSERT_EQ(::chmod(Hosts().c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(Hosts().c_str(), 1234, 4321), 0);
+  }
+  files_->SaveReplacing(Hosts(), kNew);
+  struct stat info {};
+  ASSERT_EQ(::stat(Hosts().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 4321u);
+  }
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+}
+
+TEST_F(SaveReplacingTest, ReplacesTheFileALinkPointsTo) {
+  WriteFileBytes(dir_.File("real"), kFormer);
+  ASSERT_EQ(::symlink("real", Hosts().c_str()), 0);
+  files_->SaveReplacing(Hosts(), kNew);
+  struct stat info {};
+  ASSERT_EQ(::lstat(Hosts().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+  EXPECT_EQ(ReadFileBytes(dir_.File("real")), kNew);
+  EXPECT_EQ(dir_.Names(), (Names{"hosts", "real"}));
+}
+
+// Without the rights to the folder (the common case: no administrator rights) or to the file
+// itself. Root passes every check, so these run as "nobody" when the tests run as root.
+TEST_F(SaveReplacingTest, NoRightsIsACreateErrorAndChangesNothing) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    mode_t file_mode;
+  };
+  const Case cases[] = {
+      {"folder not writable", 0555, 0666},
+      {"file not writable", 0777, 0644},
+  };
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_.File("etc" + std::to_string(round++));
+    const std::string path = folder + "/hosts";
+    support::MakeDirectory(folder);
+    WriteFileBytes(path, kFormer);
+    ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folder_mode), 0);
+    {
+      Unprivileged nobody;
+      ASSERT_TRUE(nobody.ok());
+      try {
+        files_->SaveReplacing(path, kNew);
+        ADD_FAILURE() << "saved without the rights";
+      } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.Message(), CreateErrorText(path, EACCES));
+      }
+    }
+    EXPECT_EQ(ReadFileBytes(path), kFormer);
+    EXPECT_EQ(dir_.Names(folder.substr(dir_.path().size() + 1)), Names{"hosts"});
+  }
+}
+
+// A real write failure part-way: past the file size limit the system refuses the write, as it
+// does on a full disk.
+TEST_F(SaveReplacingTest, WriteFailurePartWayKeepsTheFormerBytes) {
+  WriteFileBytes(Hosts(), kFormer);
+  {
+    FileSizeLimit limit(kFileChunk + 100);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(files_->SaveReplacing(Hosts(), std::string(3 * kFileChunk, 'w')), EWriteError);
+  }
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+// A container's /etc/hosts is a file mounted over another: no rename can replace it, so it is
+// written where it is.
+TEST_F(SaveReplacingTest, MountedFileIsWrittenInPlace) {
+  WriteFileBytes(dir_.File("mounted"), kFormer);
+  WriteFileBytes(Hosts(), "covered\r\n");
+  BindMount mount(dir_.File("mounted"), Hosts());
+  if (!mount.ok()) GTEST_SKIP() << "no right to mount here: " << SystemErrorText(errno);
+
+  files_->SaveReplacing(Hosts(), kNew);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(ReadFileBytes(dir_.File("mounted")), kNew);
+  EXPECT_EQ(dir_.Names(), (Names{"hosts", "mounted"}));
+
+  // The write in place cannot be atomic, but a failed one puts the former bytes back.
+  {
+    FileSizeLimit limit(kFileChunk + 100);
+    ASSERT_TRUE(limit.ok());
+    EXPECT_THROW(files_->SaveReplacing(Hosts(), std::string(3 * kFileChunk, 'w')), EWriteError);
+  }
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(dir_.Names(), (Names{"hosts", "mounted"}));
+}
+
+#else  // _WIN32
+
+TEST_F(SaveReplacingTest, NoRightsIsACreateErrorAndChangesNothing) {
+  GTEST_SKIP() << "wine maps Windows rights onto the Unix user's, and the tests run as root, so a "
+                  "folder cannot refuse them here; the refusal is scripted in SaveFaultTest";
+}
+
+TEST_F(SaveReplacingTest, ReadOnlyFileIsRefusedUntilItsMarksAreCleared) {
+  WriteFileBytes(Hosts(), kFormer);
+  const std::wstring wide = WidePath(Hosts());
+  ASSERT_TRUE(SetFileAttributesW(
+      wide.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  try {
+    files_->SaveReplacing(Hosts(), kNew);
+    ADD_FAILURE() << "wrote over a read-only file";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CreateErrorText(Hosts(), support::AccessDeniedCode()));
+  }
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+
+  files_->SetArchiveAttribute(Hosts());
+  files_->SaveReplacing(Hosts(), kNew);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+// While Save has the file, no other program may open it; so another program holding it open
+// makes the save fail as a create error.
+TEST_F(SaveReplacingTest, FileHeldOpenByAnotherIsACreateError) {
+  WriteFileBytes(Hosts(), kFormer);
+  HANDLE other = CreateFileW(WidePath(Hosts()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  try {
+    files_->SaveReplacing(Hosts(), kNew);
+    ADD_FAILURE() << "wrote over a file another program holds";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), CreateErrorText(Hosts(), ERROR_SHARING_VIOLATION));
+  }
+  CloseHandle(other);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace lindavar::platform

@@ -1,0 +1,66 @@
+// The machine's real file system with a script of system failures and a record of the calls,
+// so that tests can make a read or a save fail at any step and see what the caller did.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace lindavar::support {
+
+class ScriptedFileSystem : public platform::FileSystem {
+ public:
+  struct Call {
+    std::string name;  // "ReadWhole", "SetArchiveAttribute" or "SaveReplacing"
+    std::string path;
+    std::string bytes;  // what SaveReplacing was given
+  };
+
+  ScriptedFileSystem();
+  ~ScriptedFileSystem() override;
+
+  // Makes a coming system call of `step` fail with `code`: the first `skip` calls of that step go
+  // through, the next one fails, once. Faults for several steps may wait at the same time; those
+  // for one step come in the order they were scripted.
+  void FailStep(platform::FileStep step, unsigned long code, int skip = 0);
+
+  // ReadWhole cannot open the file (kMissing for a not-found code, kOpenFailed otherwise).
+  void FailNextOpen(unsigned long code) { FailStep(platform::FileStep::kOpenForRead, code); }
+  // A read fails after `skip` pieces of platform::kFileChunk bytes (kReadFailed).
+  void FailNextRead(unsigned long code, int skip = 0) {
+    FailStep(platform::FileStep::kRead, code, skip);
+  }
+  // SaveReplacing cannot create its temporary file (EFCreateError with the code's text).
+  void FailNextCreate(unsigned long code) { FailStep(platform::FileStep::kCreateTemporary, code); }
+  // A write fails after `skip` pieces have been written (EWriteError).
+  void FailNextWrite(unsigned long code, int skip = 0) {
+    FailStep(platform::FileStep::kWrite, code, skip);
+  }
+  // Putting the written temporary in the file's place fails (EWriteError).
+  void FailNextReplace(unsigned long code) { FailStep(platform::FileStep::kReplace, code); }
+
+  // The next ReadWhole gives `result` without touching the disk.
+  void ReturnOnNextRead(platform::ReadResult result);
+
+  // Scripted faults and results not used yet.
+  int PendingScript() const;
+
+  const std::vector<Call>& calls() const { return calls_; }
+  std::vector<std::string> CallNames() const;
+  void ClearCalls() { calls_.clear(); }
+
+  platform::ReadResult ReadWhole(const std::string& path) override;
+  void SetArchiveAttribute(const std::string& path) override;
+  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+
+ private:
+  class Script;
+
+  std::unique_ptr<Script> script_;
+  std::unique_ptr<platform::FileSystem> real_;
+  std::vector<Call> calls_;
+};
+
+}  // namespace lindavar::support
