@@ -17,7 +17,9 @@ inline constexpr unsigned kCodePageUtf8 = 65001;
 void AnsiLowerCaseInPlace(char* data, std::size_t size, unsigned code_page);
 std::string AnsiLowerCase(std::string_view text, unsigned code_page);
 
-// True when `byte` starts a double-byte character in the code page (only 936 has them here).
+// True when `byte` starts a double-byte character in the code page (only 936 has them here:
+// 0x81 to 0xFE). A lead byte takes the byte after it as its trail byte, whatever that byte is;
+// a lead byte at the very end stands alone.
 bool IsLeadByte(unsigned char byte, unsigned code_page);
 
 // Removes every occurrence of `what` in one left-to-right pass; occurrences do not overlap,
@@ -31,8 +33,9 @@ std::string NormaliseEntry(std::string_view text, unsigned code_page);
 // Decimal text, no sign for non-negative values, no separators, no leading zeros.
 std::string IntToStr(long long value);
 
-// Parses a 32-bit decimal integer ('+'/'-' sign allowed, nothing else around it); nullopt when
-// the text is not one. The message for the failure is InvalidIntegerMessage(text).
+// Parses a 32-bit decimal integer: leading spaces, an optional '+' or '-', then one or more
+// decimal digits and nothing after them (no hexadecimal forms); nullopt when the text is not
+// one or is out of range. The message for the failure is InvalidIntegerMessage(text).
 std::optional<int> TryStrToInt(std::string_view text);
 std::string InvalidIntegerMessage(std::string_view text);  // "'%s' is not a valid integer value"
 
