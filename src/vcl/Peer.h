@@ -31,6 +31,7 @@ struct ChangeInfo {
   Change what;
   std::size_t first = 0;
   std::size_t count = 0;
+  bool operator==(const ChangeInfo&) const = default;
 };
 
 class ControlPeer {
