@@ -19,16 +19,21 @@ class LineList {
   }
 
   void Reserve(std::size_t lines, std::size_t bytes);
+  // `line` may be a line of this list. Throws std::length_error for a line of 4 GiB or more.
   void Append(std::string_view line);
-  // Removes one line; the lines behind it move up by one.
+  // Removes one line; the lines behind it move up by one. Throws std::out_of_range for an index
+  // without a line.
   void Erase(std::size_t index);
   // Removes every line whose flag is non-zero in one pass, keeping the order of the rest.
-  // `flags` has one element per line.
+  // `flags` has one element per line (std::invalid_argument otherwise).
   void EraseFlagged(const std::vector<std::uint8_t>& flags);
   void Clear();
 
   // Bytes of live line content (without the space of removed lines not yet reclaimed).
   std::size_t content_bytes() const { return live_bytes_; }
+  // Bytes the block holds, removed lines' space included; the block is compacted whenever
+  // that space would exceed the live content.
+  std::size_t stored_bytes() const { return bytes_.size(); }
 
  private:
   struct Span {

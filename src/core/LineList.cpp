@@ -1,0 +1,91 @@
+// The line store: one byte block and one span per line, compacted when removals leave more
+// dead space than live content.
+#include "core/LineList.h"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace lindavar {
+
+void LineList::Reserve(std::size_t lines, std::size_t bytes) {
+  spans_.reserve(lines);
+  bytes_.reserve(bytes);
+}
+
+void LineList::Append(std::string_view line) {
+  if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("LineList: line too long");
+  }
+  // A line of this very list moves with the block when it grows: keep its offset instead.
+  const std::less<const char*> before;
+  const bool own = !line.empty() && !before(line.data(), bytes_.data()) &&
+                   before(line.data(), bytes_.data() + bytes_.size());
+  const std::size_t source = own ? static_cast<std::size_t>(line.data() - bytes_.data()) : 0;
+
+  const std::size_t offset = bytes_.size();
+  bytes_.resize(offset + line.size());
+  if (!line.empty()) {
+    std::memcpy(bytes_.data() + offset, own ? bytes_.data() + source : line.data(), line.size());
+  }
+  spans_.push_back({offset, static_cast<std::uint32_t>(line.size())});
+  live_bytes_ += line.size();
+}
+
+void LineList::Erase(std::size_t index) {
+  if (index >= spans_.size()) throw std::out_of_range("LineList: no line at that index");
+  const Span span = spans_[index];
+  spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(index));
+  live_bytes_ -= span.length;
+  // The block's last line gives its space back at once.
+  if (span.offset + span.length == bytes_.size()) bytes_.resize(span.offset);
+  CompactIfWasteful();
+}
+
+void LineList::EraseFlagged(const std::vector<std::uint8_t>& flags) {
+  if (flags.size() != spans_.size()) {
+    throw std::invalid_argument("LineList: one flag per line expected");
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    if (flags[i] != 0) {
+      live_bytes_ -= spans_[i].length;
+    } else {
+      spans_[kept++] = spans_[i];
+    }
+  }
+  spans_.resize(kept);
+  CompactIfWasteful();
+}
+
+void LineList::Clear() {
+  spans_.clear();
+  bytes_.clear();
+  live_bytes_ = 0;
+}
+
+void LineList::CompactIfWasteful() {
+  if (spans_.empty()) {
+    bytes_.clear();
+    return;
+  }
+  if (bytes_.size() - live_bytes_ <= live_bytes_) return;
+  // Spans lie in the block in list order (lines are only appended), so moving each line down
+  // to the end of the one before it never overwrites a line still to be moved.
+  std::uint64_t end = 0;
+  for (Span& span : spans_) {
+    if (span.offset != end) {
+      std::memmove(bytes_.data() + end, bytes_.data() + span.offset, span.length);
+      span.offset = end;
+    }
+    end += span.length;
+  }
+  bytes_.resize(static_cast<std::size_t>(end));
+  // After a large removal give the memory back too, not just the space in the block.
+  if (bytes_.capacity() > 4 * bytes_.size() && bytes_.capacity() > (1u << 20)) {
+    bytes_.shrink_to_fit();
+  }
+}
+
+}  // namespace lindavar

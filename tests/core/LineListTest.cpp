@@ -1,0 +1,193 @@
+// Tests of the line store: appending, the three ways of removing, reclaiming, and a comparison
+// with a vector of strings under random operations.
+#include "core/LineList.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lindavar {
+namespace {
+
+std::vector<std::string> Lines(const LineList& list) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < list.size(); ++i) lines.emplace_back(list[i]);
+  return lines;
+}
+
+class LineListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* line : {"zero", "one", "two", "three", "four"}) list_.Append(line);
+  }
+  LineList list_;
+};
+
+TEST(LineListBasicsTest, KeepsEveryByte) {
+  LineList list;
+  EXPECT_TRUE(list.empty());
+  const std::vector<std::string> lines = {
+      "127.0.0.1 www.a.example",      "",         "\xD6\xD0\xCE\xC4 \x81\x41 \xFF\x80",
+      std::string("nul\0inside", 10), "cr\rlf\n", "# comment",
+  };
+  std::size_t bytes = 0;
+  for (const std::string& line : lines) {
+    list.Append(line);
+    bytes += line.size();
+  }
+  EXPECT_FALSE(list.empty());
+  EXPECT_EQ(Lines(list), lines);
+  EXPECT_EQ(list.content_bytes(), bytes);
+}
+
+TEST(LineListBasicsTest, AppendsItsOwnLinesWhileGrowing) {
+  const std::string line(1000, 'x');
+  LineList list;
+  list.Append(line);
+  // Each append adds as much as a line, so the block moves under its source several times.
+  for (int i = 0; i < 20; ++i) {
+    list.Append(list[list.size() - 1]);
+    ASSERT_EQ(list[list.size() - 1], line) << i;
+  }
+  list.Append("tail");
+  list.Append(list[list.size() - 1]);
+  list.Append(list[3]);
+  EXPECT_EQ(list[list.size() - 2], "tail");
+  EXPECT_EQ(list[list.size() - 1], line);
+  EXPECT_EQ(list.content_bytes(), 22 * 1000u + 8u);
+}
+
+TEST_F(LineListTest, EraseFirstLastAndMiddle) {
+  list_.Erase(0);
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "two", "three", "four"}));
+  list_.Erase(3);
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "two", "three"}));
+  list_.Erase(1);
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(list_.content_bytes(), 8u);
+  list_.Append("five");
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "three", "five"}));
+}
+
+TEST_F(LineListTest, EraseOutOfRangeThrowsAndChangesNothing) {
+  EXPECT_THROW(list_.Erase(5), std::out_of_range);
+  EXPECT_EQ(list_.size(), 5u);
+  LineList empty;
+  EXPECT_THROW(empty.Erase(0), std::out_of_range);
+}
+
+TEST_F(LineListTest, EraseFlaggedKeepsTheOrderOfTheRest) {
+  list_.EraseFlagged({1, 0, 1, 0, 1});
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(list_.content_bytes(), 8u);
+  list_.EraseFlagged({0, 0});
+  EXPECT_EQ(Lines(list_), (std::vector<std::string>{"one", "three"}));
+  list_.EraseFlagged({7, 255});  // any non-zero flag
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(list_.content_bytes(), 0u);
+  EXPECT_EQ(list_.stored_bytes(), 0u);
+}
+
+TEST_F(LineListTest, EraseFlaggedNeedsOneFlagPerLine) {
+  EXPECT_THROW(list_.EraseFlagged({1, 1}), std::invalid_argument);
+  EXPECT_THROW(list_.EraseFlagged({0, 0, 0, 0, 0, 0}), std::invalid_argument);
+  EXPECT_EQ(list_.size(), 5u);
+}
+
+TEST_F(LineListTest, ClearEmptiesAndTheListStaysUsable) {
+  list_.Clear();
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(list_.content_bytes(), 0u);
+  list_.Append("again");
+  EXPECT_EQ(Lines(list_), std::vector<std::string>{"again"});
+}
+
+TEST(LineListReclaimTest, ErasedSpaceNeverExceedsTheLiveContent) {
+  LineList list;
+  for (int i = 0; i < 1000; ++i) list.Append(std::string(100, static_cast<char>('a' + i % 26)));
+  // Erase from the front, one at a time, so that no removal can simply cut the block short.
+  for (int i = 0; i < 990; ++i) {
+    list.Erase(0);
+    ASSERT_LE(list.stored_bytes() - list.content_bytes(), list.content_bytes());
+  }
+  EXPECT_EQ(list.size(), 10u);
+  EXPECT_EQ(list.content_bytes(), 1000u);
+  EXPECT_LE(list.stored_bytes(), 2000u);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i], std::string(100, static_cast<char>('a' + (990 + i) % 26)));
+  }
+  // The same after one large flagged removal.
+  const std::string kept_first(list[3]);
+  for (int i = 0; i < 1000; ++i) list.Append(std::string(50, 'q'));
+  std::vector<std::uint8_t> flags(list.size(), 1);
+  flags[3] = flags[500] = 0;
+  list.EraseFlagged(flags);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{kept_first, std::string(50, 'q')}));
+  EXPECT_LE(list.stored_bytes(), 2 * list.content_bytes());
+}
+
+TEST(LineListReclaimTest, ErasingTheLastLineGivesItsSpaceBack) {
+  LineList list;
+  list.Append("first");
+  list.Append("second");
+  list.Erase(1);
+  EXPECT_EQ(list.stored_bytes(), 5u);
+  list.Erase(0);
+  EXPECT_EQ(list.stored_bytes(), 0u);
+}
+
+// Random appends (own lines too), erasures, flagged erasures and clears against a vector.
+TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
+  std::mt19937 rng(20100516);
+  LineList list;
+  std::vector<std::string> model;
+  const auto random_line = [&] {
+    std::string line(rng() % 24, '\0');
+    for (char& c : line) c = static_cast<char>(rng() % 256);
+    return line;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    const unsigned op = rng() % 100;
+    if (op < 55 || model.empty()) {
+      const std::string line = random_line();
+      list.Append(line);
+      model.push_back(line);
+    } else if (op < 65) {
+      const std::size_t i = rng() % model.size();
+      list.Append(list[i]);
+      model.push_back(model[i]);
+    } else if (op < 90) {
+      const std::size_t i = rng() % model.size();
+      list.Erase(i);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (op < 99) {
+      std::vector<std::uint8_t> flags(model.size());
+      const unsigned density = rng() % 4;  // none, a few, half, most
+      std::vector<std::string> kept;
+      for (std::size_t i = 0; i < flags.size(); ++i) {
+        flags[i] = (rng() % 8) < density * 2 ? 1 : 0;
+        if (flags[i] == 0) kept.push_back(model[i]);
+      }
+      list.EraseFlagged(flags);
+      model = kept;
+    } else {
+      list.Clear();
+      model.clear();
+    }
+    ASSERT_EQ(list.size(), model.size()) << "step " << step;
+    std::size_t bytes = 0;
+    for (const std::string& line : model) bytes += line.size();
+    ASSERT_EQ(list.content_bytes(), bytes);
+    ASSERT_LE(list.stored_bytes() - list.content_bytes(), list.content_bytes());
+    if (step % 97 == 0) {
+      ASSERT_EQ(Lines(list), model) << "step " << step;
+    }
+  }
+  EXPECT_EQ(Lines(list), model);
+}
+
+}  // namespace
+}  // namespace lindavar
