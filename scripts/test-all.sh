@@ -19,13 +19,22 @@ ctest --preset linux -j "$jobs" || status=1
 # One fresh wine prefix and one X display for the whole wine run.
 prefix=$(mktemp -d /tmp/lindavar-wine.XXXXXX)
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=zh_CN.UTF-8
-echo "=== tests: win32 and win64 under wine (LC_ALL=$LC_ALL, prefix $prefix)"
+# The i686 programs need wine's 32-bit loader, which needs a kernel that runs 32-bit Linux
+# programs; where it cannot, they are built (above) but not run.
+run_win32=0
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then run_win32=1; fi
+export run_win32
+echo "=== tests: win64$([ $run_win32 = 1 ] && echo ' and win32') under wine (LC_ALL=$LC_ALL, prefix $prefix)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
-  wineboot -i >/dev/null 2>&1
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
   rc=0
-  echo "--- ctest win32"; ctest --preset win32 || rc=1
   echo "--- ctest win64"; ctest --preset win64 || rc=1
+  if [ "$run_win32" = 1 ]; then
+    echo "--- ctest win32"; ctest --preset win32 || rc=1
+  else
+    echo "--- win32: built, not run: this kernel cannot run 32-bit programs, so wine has no 32-bit loader here"
+  fi
   wineserver -k || true
   exit $rc' || status=1
 rm -rf "$prefix"
