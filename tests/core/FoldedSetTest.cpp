@@ -1,0 +1,181 @@
+// Tests of the folded-line multiset: folding per code page, copies, removal, growth, memory,
+// and a comparison with std::unordered_multiset under random operations.
+#include "core/FoldedSet.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <unordered_set>
+
+#include "core/AnsiText.h"
+
+namespace lindavar {
+namespace {
+
+TEST(FoldedSetTest, FindsALineWhateverItsCase) {
+  FoldedSet set(kCodePageGbk);
+  EXPECT_FALSE(set.MayContain("127.0.0.1 www.a.example"));
+  set.Insert("127.0.0.1 WWW.A.Example");
+  EXPECT_TRUE(set.MayContain("127.0.0.1 www.a.example"));
+  EXPECT_TRUE(set.MayContain("127.0.0.1 WWW.A.EXAMPLE"));
+  // Whole lines only: a comment or other spacing makes another line.
+  EXPECT_FALSE(set.MayContain("127.0.0.1 www.a.example #"));
+  EXPECT_FALSE(set.MayContain("127.0.0.1  www.a.example"));
+  EXPECT_FALSE(set.MayContain("127.0.0.1 www.a.exampl"));
+  EXPECT_FALSE(set.MayContain(""));
+  EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(FoldedSetTest, FoldsInTheSetsCodePage) {
+  FoldedSet gbk(kCodePageGbk);
+  gbk.Insert("\xA3\xC1\xA6\xB8");                   // full-width A, Greek capital omega
+  EXPECT_TRUE(gbk.MayContain("\xA3\xE1\xA6\xD8"));  // their small letters
+  gbk.Insert("\x81\x41");                           // a trail byte 'A' is not a letter
+  EXPECT_FALSE(gbk.MayContain("\x81\x61"));
+
+  FoldedSet utf8(kCodePageUtf8);
+  utf8.Insert("CAF\xC3\x89");  // CAFÉ
+  EXPECT_TRUE(utf8.MayContain("caf\xC3\xA9"));
+  EXPECT_FALSE(utf8.MayContain("\xA3\xE1\xA6\xD8"));
+
+  FoldedSet western(1252);
+  western.Insert("CAF\xC9");
+  EXPECT_TRUE(western.MayContain("caf\xC9"));
+  EXPECT_FALSE(western.MayContain("caf\xE9"));  // only A to Z fold there
+}
+
+TEST(FoldedSetTest, RemoveTakesOneCopyAtATime) {
+  FoldedSet set(kCodePageGbk);
+  set.Insert("# hosts");
+  set.Insert("# HOSTS");
+  set.Insert("other");
+  EXPECT_EQ(set.size(), 3u);
+  set.Remove("# Hosts");
+  EXPECT_TRUE(set.MayContain("# hosts"));
+  set.Remove("# hosts");
+  EXPECT_FALSE(set.MayContain("# hosts"));
+  EXPECT_TRUE(set.MayContain("other"));
+  set.Remove("# hosts");  // absent: nothing happens
+  set.Remove("never there");
+  EXPECT_EQ(set.size(), 1u);
+}
+
+// Blank lines and repeated comment lines come by the thousand: more copies than the slot's
+// count byte holds.
+TEST(FoldedSetTest, ManyCopiesOfOneLine) {
+  FoldedSet set(kCodePageGbk);
+  for (int i = 0; i < 1000; ++i) set.Insert("");
+  set.Insert("x");
+  EXPECT_EQ(set.size(), 1001u);
+  for (int i = 0; i < 999; ++i) {
+    set.Remove("");
+    ASSERT_TRUE(set.MayContain("")) << i;
+  }
+  set.Remove("");
+  EXPECT_FALSE(set.MayContain(""));
+  EXPECT_TRUE(set.MayContain("x"));
+  EXPECT_EQ(set.size(), 1u);
+  // Counting up again through the same boundary.
+  for (int i = 0; i < 300; ++i) set.Insert("");
+  for (int i = 0; i < 299; ++i) set.Remove("");
+  EXPECT_TRUE(set.MayContain(""));
+  set.Remove("");
+  EXPECT_FALSE(set.MayContain(""));
+}
+
+TEST(FoldedSetTest, LongLinesFoldLikeShortOnes) {
+  FoldedSet set(kCodePageGbk);
+  const std::string upper = "127.0.0.1 " + std::string(20000, 'W') + "\xA3\xC1";
+  const std::string lower = "127.0.0.1 " + std::string(20000, 'w') + "\xA3\xE1";
+  set.Insert(upper);
+  EXPECT_TRUE(set.MayContain(lower));
+  EXPECT_FALSE(set.MayContain(lower.substr(0, 512)));
+  set.Remove(lower);
+  EXPECT_FALSE(set.MayContain(upper));
+}
+
+TEST(FoldedSetTest, ClearEmptiesAndFreesTheTable) {
+  FoldedSet set(kCodePageGbk);
+  for (int i = 0; i < 1000; ++i) set.Insert("line " + std::to_string(i));
+  set.Clear();
+  EXPECT_EQ(set.size(), 0u);
+  EXPECT_EQ(set.memory_bytes(), 0u);
+  EXPECT_FALSE(set.MayContain("line 7"));
+  set.Insert("line 7");
+  EXPECT_TRUE(set.MayContain("LINE 7"));
+}
+
+TEST(FoldedSetTest, AtMostSixteenBytesPerDistinctLine) {
+  FoldedSet set(kCodePageGbk);
+  for (int i = 0; i < 200000; ++i) {
+    set.Insert("127.0.0.1 host" + std::to_string(i) + ".example");
+    if (i >= 100) {
+      ASSERT_LE(set.memory_bytes(), 16u * set.size()) << i;
+    }
+  }
+  FoldedSet reserved(kCodePageGbk);
+  reserved.Reserve(300000);
+  const std::size_t before = reserved.memory_bytes();
+  EXPECT_LE(before, 16u * 300000);
+  for (int i = 0; i < 300000; ++i) reserved.Insert(std::to_string(i));
+  EXPECT_EQ(reserved.memory_bytes(), before);  // no growth after the reservation
+  for (int i = 0; i < 300000; i += 1000) ASSERT_TRUE(reserved.MayContain(std::to_string(i)));
+}
+
+// Random inserts, removals and lookups against a multiset of folded strings. Lines come from a
+// small alphabet of letters in both cases and GBK pairs, so that many differ only in case and
+// the table's runs grow long and are cut by removals.
+TEST(FoldedSetModelTest, AgreesWithAnUnorderedMultiset) {
+  for (unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
+    SCOPED_TRACE(code_page);
+    std::mt19937 rng(code_page);
+    const std::vector<std::string> pieces = {"a",        "A",        "b",        "B",
+                                             "\xA3\xC1", "\xA3\xE1", "\x81\x41", "\x81\x61",
+                                             "\xC3\x89", "\xC3\xA9", " "};
+    const auto random_line = [&] {
+      std::string line;
+      const unsigned n = rng() % 6;
+      for (unsigned k = 0; k < n; ++k) line += pieces[rng() % pieces.size()];
+      return line;
+    };
+    // A line held before, with the case of its ASCII letters swapped.
+    std::vector<std::string> inserted;
+    const auto held_line = [&] {
+      std::string line = inserted[rng() % inserted.size()];
+      for (char& c : line) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) c = static_cast<char>(c ^ 0x20);
+      }
+      return line;
+    };
+    FoldedSet set(code_page);
+    std::unordered_multiset<std::string> model;
+    for (int step = 0; step < 60000; ++step) {
+      const std::string line = inserted.empty() || rng() % 2 ? random_line() : held_line();
+      const std::string folded = AnsiLowerCase(line, code_page);
+      const unsigned op = rng() % 10;
+      if (op < 4) {
+        set.Insert(line);
+        model.insert(folded);
+        inserted.push_back(line);
+      } else if (op < 7) {
+        set.Remove(line);
+        const auto it = model.find(folded);
+        if (it != model.end()) model.erase(it);
+      } else {
+        // Distinct lines here are few thousand at most: a collision of 56-bit hashes would be
+        // a fault of the hash, not bad luck.
+        ASSERT_EQ(set.MayContain(line), model.count(folded) > 0) << "step " << step;
+      }
+      ASSERT_EQ(set.size(), model.size());
+      if (step == 30000) {
+        set.Clear();
+        model.clear();
+        inserted.clear();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lindavar
