@@ -20,6 +20,12 @@ inline constexpr TColor clWindow = kSystemColor | 5;      // COLOR_WINDOW
 
 enum class TCursor { crDefault, crHandPoint, crHelp };
 
+// <windows.h> defines these two names as macros; the enum and the font below keep them whichever
+// header comes first.
+#pragma push_macro("ANSI_CHARSET")
+#pragma push_macro("DEFAULT_CHARSET")
+#undef ANSI_CHARSET
+#undef DEFAULT_CHARSET
 enum class TFontCharset : std::uint8_t { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1 };
 
 struct TFont {
@@ -30,5 +36,7 @@ struct TFont {
   bool bold = false, italic = false, underline = false;
   bool operator==(const TFont&) const = default;
 };
+#pragma pop_macro("DEFAULT_CHARSET")
+#pragma pop_macro("ANSI_CHARSET")
 
 }  // namespace lindavar

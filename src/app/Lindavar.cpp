@@ -1,0 +1,32 @@
+// The program's entry point: the application's title, the Win32 front end, the main form with
+// the machine's real files and shell, and the message loop until the window is closed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/Unit1.h"
+#include "platform/Platform.h"
+#include "vcl/Forms.h"
+#include "vcl/win32/Win32WidgetSet.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, int show) {
+  (void)instance, (void)previous, (void)command_line, (void)show;
+  using namespace lindavar;
+
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
+                                                      ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  InitApplication();
+  win32::Win32WidgetSet widget_set;
+  Application().SetWidgetSet(&widget_set);
+
+  const std::unique_ptr<platform::FileSystem> files = platform::MakeFileSystem();
+  const std::unique_ptr<platform::Shell> shell = platform::MakeShell();
+  std::unique_ptr<TForm1> form =
+      CreateForm1(FormServices{*files, *shell, platform::AnsiCodePage()});
+  const int exit_code = Application().Run(*form);
+
+  form.reset();
+  Application().SetWidgetSet(nullptr);
+  return exit_code;
+}

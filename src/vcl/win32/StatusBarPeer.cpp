@@ -1,0 +1,85 @@
+// The status bar: its panels laid out by the control's rule, in the system's status-bar font,
+// with no size grip on a window of fixed size.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/win32/FormPeer.h"
+#include "vcl/win32/Win32Text.h"
+
+namespace lindavar::win32 {
+
+namespace {
+
+class StatusBarPeer : public Win32Peer {
+ public:
+  using Win32Peer::Win32Peer;
+
+ protected:
+  HWND MakeWindow(HWND parent, const Rect& place) override {
+    const auto& bar = static_cast<const TStatusBar&>(control());
+    // The bar keeps the place the form gives it rather than sizing and docking itself.
+    DWORD style = WS_CLIPSIBLINGS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
+    if (bar.SizeGrip()) style |= SBARS_SIZEGRIP;
+    return CreateChild(STATUSCLASSNAMEW, nullptr, style, 0, parent, place);
+  }
+
+  bool TakesFont() const override { return false; }
+
+  void ApplyState() override {
+    LayOutPanels();
+    const auto& bar = static_cast<const TStatusBar&>(control());
+    for (std::size_t i = 0; i < bar.Panels().size(); ++i) ShowPanelText(i);
+  }
+
+  void Update(const ChangeInfo& change) override {
+    if (hwnd() == nullptr) return;
+    if (change.what == Change::kPanels) {
+      const auto& bar = static_cast<const TStatusBar&>(control());
+      if (change.count == 0) {
+        ApplyState();
+      } else {
+        for (std::size_t i = change.first; i < change.first + change.count; ++i) {
+          if (i < bar.Panels().size()) ShowPanelText(i);
+        }
+      }
+      return;
+    }
+    Win32Peer::Update(change);
+  }
+
+ private:
+  void LayOutPanels() {
+    const auto& bar = static_cast<const TStatusBar&>(control());
+    RECT client{};
+    GetClientRect(hwnd(), &client);
+    std::vector<int> edges = bar.PanelRightEdges(client.right - client.left);
+    if (edges.empty()) edges.push_back(-1);
+    edges.back() = -1;  // the last panel reaches the bar's end
+    SendMessageW(hwnd(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+  }
+
+  void ShowPanelText(std::size_t index) {
+    const auto& bar = static_cast<const TStatusBar&>(control());
+    if (index >= 128) return;  // the bar lays out no more panels than that
+    const TStatusPanel& panel = bar.Panels()[index];
+    std::wstring text = Utf8ToWide(panel.text);
+    // The native bar aligns a part's text by leading tabs: one centres it, two put it right.
+    if (panel.alignment == TAlignment::taCenter) text.insert(0, L"\t");
+    if (panel.alignment == TAlignment::taRightJustify) text.insert(0, L"\t\t");
+    WPARAM how = index;
+    if (panel.bevel == TStatusPanelBevel::pbNone) how |= SBT_NOBORDERS;
+    if (panel.bevel == TStatusPanelBevel::pbRaised) how |= SBT_POPOUT;
+    SendMessageW(hwnd(), SB_SETTEXTW, how, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Win32Peer> MakeStatusBarPeer(TControl& control, FormPeer& form) {
+  return std::make_unique<StatusBarPeer>(control, form);
+}
+
+}  // namespace lindavar::win32

@@ -1,0 +1,19 @@
+// The one place where text changes form on its way to and from the W functions: the program's
+// own texts are UTF-8, the user's texts (entries, keywords) bytes in the ANSI code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lindavar::win32 {
+
+std::wstring Utf8ToWide(std::string_view utf8);
+std::string WideToUtf8(std::wstring_view wide);
+std::wstring AnsiToWide(std::string_view ansi);
+// Characters that the ANSI code page lacks become its default character ('?').
+std::string WideToAnsi(std::wstring_view wide);
+
+// The text of a window, as the W function gives it.
+std::wstring WindowText(void* hwnd);
+
+}  // namespace lindavar::win32

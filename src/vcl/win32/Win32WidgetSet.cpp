@@ -1,0 +1,56 @@
+// The front end's entry points: attaching a form, the two boxes, and the message loop with the
+// dialog manager's keyboard handling (Tab and the arrow keys between controls).
+#include "vcl/win32/Win32WidgetSet.h"
+
+#include <windows.h>
+
+#include "vcl/win32/BoxWindows.h"
+#include "vcl/win32/FormPeer.h"
+#include "vcl/win32/ImeSwitcher.h"
+
+namespace lindavar::win32 {
+
+Win32WidgetSet::Win32WidgetSet() : ime_(std::make_unique<ImeSwitcher>()) {}
+
+Win32WidgetSet::~Win32WidgetSet() = default;
+
+void Win32WidgetSet::AttachForm(TForm& form) {
+  auto peer = std::make_unique<FormPeer>(form, *ime_);
+  FormPeer* raw = peer.get();
+  form.SetPeer(std::move(peer));
+  raw->Build();
+  if (main_form_ == nullptr) main_form_ = &form;
+}
+
+void* Win32WidgetSet::OwnerWindow() const {
+  return main_form_ != nullptr ? main_form_->Handle() : nullptr;
+}
+
+void Win32WidgetSet::ShowMessage(const std::string& text) {
+  ShowMessageBox(static_cast<HWND>(OwnerWindow()), text);
+}
+
+void Win32WidgetSet::ShowErrorBox(const std::string& text) {
+  win32::ShowErrorBox(static_cast<HWND>(OwnerWindow()), text);
+}
+
+void Win32WidgetSet::Show(TForm& form) {
+  if (form.Peer() == nullptr) AttachForm(form);
+  static_cast<FormPeer*>(form.Peer())->Show();
+}
+
+int Win32WidgetSet::Run(TForm& main_form) {
+  Show(main_form);
+  auto* peer = static_cast<FormPeer*>(main_form.Peer());
+  peer->set_ends_loop(true);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    HWND window = static_cast<HWND>(main_form.Handle());
+    if (window != nullptr && IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace lindavar::win32
