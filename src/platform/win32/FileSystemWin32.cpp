@@ -1,0 +1,238 @@
+// The hosts file on Windows: read whole with other readers allowed, and replaced through a
+// temporary file by ReplaceFileW, which keeps the file's rights and attributes.
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/win32/Wide.h"
+#include "vcl/SysUtils.h"
+
+namespace lindavar::platform {
+
+namespace {
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+  bool Close() {
+    if (!valid()) return true;
+    BOOL ok = CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    return ok != FALSE;
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Deletes the temporary file unless it has taken the hosts file's place. Declared before the
+// handle, so that the handle is closed first: an open file cannot be deleted.
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  ~TemporaryFile() {
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void Set(std::wstring path) { path_ = std::move(path); }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+};
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Six letters and digits that another save, in this or another process, is unlikely to pick
+// at the same moment; CREATE_NEW settles a clash anyway.
+std::wstring UniqueSuffix() {
+  static unsigned long long counter = 0;
+  unsigned long long seed = GetTickCount64() * 0x9E3779B97F4A7C15ull ^
+                            (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
+                            ++counter * 0xBF58476D1CE4E5B9ull;
+  const wchar_t digits[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  std::wstring suffix;
+  for (int i = 0; i < 6; ++i) {
+    seed ^= seed >> 31;
+    seed *= 0x94D049BB133111EBull;
+    suffix.push_back(digits[(seed >> 33) % 36]);
+  }
+  return suffix;
+}
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
+
+  ReadResult ReadWhole(const std::string& path) override;
+  void SetArchiveAttribute(const std::string& path) override {
+    SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  }
+  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+
+ private:
+  // True, with the last error set, when the test's hook refuses the step.
+  bool Refused(FileStep step) {
+    if (faults_ == nullptr) return false;
+    unsigned long code = faults_->Before(step);
+    if (code == 0) return false;
+    SetLastError(static_cast<DWORD>(code));
+    return true;
+  }
+
+  HANDLE Open(FileStep step, const std::wstring& path, DWORD access, DWORD share,
+              DWORD disposition) {
+    if (Refused(step)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  }
+
+  FaultHook* faults_;
+};
+
+ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
+  Handle file(Open(FileStep::kOpenForRead, WideFromAnsi(path), GENERIC_READ, FILE_SHARE_READ,
+                   OPEN_EXISTING));
+  if (!file.valid()) {
+    DWORD error = GetLastError();
+    bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    return {missing ? ReadStatus::kMissing : ReadStatus::kOpenFailed, {}};
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return {ReadStatus::kReadFailed, {}};
+  ReadResult result{ReadStatus::kOk, {}};
+  try {
+    if (static_cast<unsigned long long>(size.QuadPart) >= result.bytes.max_size()) {
+      return {ReadStatus::kReadFailed, {}};
+    }
+    result.bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return {ReadStatus::kReadFailed, {}};
+  }
+  // Writers are shut out while the file is open, so it cannot end before its size: a read that
+  // comes up short is a failure.
+  std::size_t done = 0;
+  while (done < result.bytes.size()) {
+    DWORD piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
+    DWORD got = 0;
+    if (Refused(FileStep::kRead) ||
+        !ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr) || got == 0) {
+      result.bytes.resize(done);
+      result.status = ReadStatus::kReadFailed;
+      break;
+    }
+    done += got;
+  }
+  return result;
+}
+
+void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
+  const std::wstring target = WideFromAnsi(path);
+
+  // The file must open for writing with no sharing, as it had to be when it was created anew:
+  // this refuses a read-only file, a folder, and a file another program holds open.
+  bool exists = false;
+  {
+    Handle probe(Open(FileStep::kOpenForWrite, target, GENERIC_WRITE, 0, OPEN_EXISTING));
+    if (probe.valid()) {
+      exists = true;
+      // Windows refuses to write a read-only file even to an administrator; wine lets root
+      // open one, so the mark is checked here too, for the same refusal everywhere.
+      DWORD attributes = GetFileAttributesW(target.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        throw EFCreateError(path, SystemErrorText(ERROR_ACCESS_DENIED));
+      }
+    } else {
+      DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+        throw EFCreateError(path, SystemErrorText(error));
+      }
+    }
+  }
+
+  // Split the UTF-16 form: in a double-byte code page a trail byte can look like '\'.
+  const std::size_t cut = target.find_last_of(L"\\/");
+  const std::wstring prefix = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+  const std::wstring name = target.substr(prefix.size());
+  if (name.empty()) throw EFCreateError(path, SystemErrorText(ERROR_PATH_NOT_FOUND));
+
+  TemporaryFile temp_file;
+  Handle out;
+  std::wstring temp;
+  DWORD create_error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+    temp = prefix + L"." + name + L".lindavar-" + UniqueSuffix();
+    out.reset(Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW));
+    if (!out.valid()) {
+      create_error = GetLastError();
+      if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (!out.valid()) throw EFCreateError(path, SystemErrorText(create_error));
+  temp_file.Set(temp);
+
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD piece = static_cast<DWORD>(std::min(bytes.size() - done, kFileChunk));
+    DWORD put = 0;
+    if (Refused(FileStep::kWrite) ||
+        !WriteFile(out.get(), bytes.data() + done, piece, &put, nullptr) || put == 0) {
+      throw EWriteError();
+    }
+    done += put;
+  }
+  if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
+  if (!out.Close()) throw EWriteError();
+
+  if (!exists) {
+    if (Refused(FileStep::kReplace) ||
+        !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      throw EWriteError();
+    }
+    temp_file.Keep();
+    return;
+  }
+
+  // With a backup name, no failure of ReplaceFileW loses the file: without one, a replacement
+  // that cannot be renamed leaves no hosts file at all.
+  const std::wstring backup = temp + L".old";
+  if (Refused(FileStep::kReplace) ||
+      !ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+    // It may have failed after moving the file to the backup's name.
+    if (!Exists(target) && Exists(backup)) {
+      MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (Exists(target)) DeleteFileW(backup.c_str());
+    throw EWriteError();
+  }
+  temp_file.Keep();
+  DeleteFileW(backup.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
+
+std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
+  return std::make_unique<WindowsFileSystem>(faults);
+}
+
+}  // namespace lindavar::platform
