@@ -1,0 +1,505 @@
+// The figures of bench/run: each editing operation timed through the form's own handlers on a
+// generated hosts file, side by side with the machine's raw tools doing the same raw work on the
+// same file in the same run. Prints one line per figure: NAME value=V unit=U baseline=B ratio=R
+// target=T (bench/run turns them into a table and checks the targets).
+//
+//   lindavar_figures run HOSTS_FILE [--repeats N]   every figure but memory and the wine start
+//   lindavar_figures memory HOSTS_FILE              peak memory of a process that only loads
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "platform/Platform.h"
+#include "vcl/Forms.h"
+
+extern char** environ;
+
+namespace lindavar::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "lindavar_figures: %s\n", what.c_str());
+  std::exit(2);
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) Fail("check failed: " + what);
+}
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  Check(!values.empty(), "a figure with no samples");
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) Fail("cannot write " + path);
+}
+
+// A private folder that plays the system folder; the hosts file is <folder>/hosts.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/lindavar-bench.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~BenchFolder() {
+    for (const char* name : {"hosts", "copy"}) ::unlink(File(name).c_str());
+    ::rmdir(path_.c_str());
+  }
+  BenchFolder(const BenchFolder&) = delete;
+  BenchFolder& operator=(const BenchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+class BenchShell : public platform::Shell {
+ public:
+  explicit BenchShell(std::string folder) : folder_(std::move(folder)) {}
+  std::string SpecialFolderPath(int /*csidl*/) override { return folder_; }
+  std::string HostsPathInSystemFolder() override { return "/hosts"; }
+  void OpenUrl(const std::string& /*address*/, void* /*owner_window*/) override {}
+
+ private:
+  std::string folder_;
+};
+
+// The real file system, with one switch: reading can be made to find no file, so that a form is
+// created empty and the Load under test is its first real one.
+class SwitchedFileSystem : public platform::FileSystem {
+ public:
+  SwitchedFileSystem() : real_(platform::MakeFileSystem()) {}
+
+  bool reading = true;
+
+  platform::ReadResult ReadWhole(const std::string& path) override {
+    if (!reading) return {platform::ReadStatus::kMissing, {}};
+    return real_->ReadWhole(path);
+  }
+  void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
+  void SaveReplacing(const std::string& path, std::string_view bytes) override {
+    real_->SaveReplacing(path, bytes);
+  }
+
+ private:
+  std::unique_ptr<platform::FileSystem> real_;
+};
+
+// A form over the folder's hosts file, created without loading it.
+struct Bench {
+  explicit Bench(const BenchFolder& folder) : shell(folder.path()) {}
+
+  std::unique_ptr<TForm1> NewEmptyForm() {
+    files.reading = false;
+    auto form = CreateForm1(FormServices{files, shell, platform::AnsiCodePage()});
+    files.reading = true;
+    Check(form->ListBoxhosts->Count() == 0, "the form starts empty");
+    return form;
+  }
+
+  std::unique_ptr<TForm1> NewLoadedForm() {
+    auto form = NewEmptyForm();
+    form->ButtonJiaZai->Click();
+    return form;
+  }
+
+  BenchShell shell;
+  SwitchedFileSystem files;
+};
+
+// "Save excluded": the Save button's click (encoding the list and writing it) is replaced by a
+// counter for the figures whose work ends where the save begins.
+class SaveLeftOut {
+ public:
+  explicit SaveLeftOut(TForm1& form) : button_(*form.ButtonSeQingWangZhiBaoCun) {
+    saved_ = std::move(button_.OnClick);
+    button_.OnClick = [this](TObject*) { ++saves_; };
+  }
+  ~SaveLeftOut() { button_.OnClick = std::move(saved_); }
+  SaveLeftOut(const SaveLeftOut&) = delete;
+  SaveLeftOut& operator=(const SaveLeftOut&) = delete;
+  int saves() const { return saves_; }
+
+ private:
+  TButton& button_;
+  TNotifyEvent saved_;
+  int saves_ = 0;
+};
+
+std::string PanelText(const TForm1& form) { return form.StatusBar1->Panels().at(0).text; }
+
+void CheckNoBoxes(const std::string& where) {
+  if (Application().RecordedBoxes().empty()) return;
+  Fail(where + " showed a box: " + Application().RecordedBoxes().front().text);
+}
+
+// Runs a command with its output thrown away and returns its wall time in ms.
+double TimeCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env_add) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const bool replaced = std::any_of(env_add.begin(), env_add.end(), [&](const std::string& a) {
+      return entry.substr(0, entry.find('=') + 1) == a.substr(0, a.find('=') + 1);
+    });
+    if (!replaced) env_strings.emplace_back(entry);
+  }
+  env_strings.insert(env_strings.end(), env_add.begin(), env_add.end());
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (std::string& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const Clock::time_point start = Clock::now();
+  const int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) Fail("cannot start " + argv[0] + ": " + std::strerror(rc));
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) Fail("waitpid failed");
+  }
+  const double ms = MillisecondsSince(start);
+  // grep -c exits 1 when it counts nothing; anything else is a failure.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) Fail(argv[0] + " failed");
+  return ms;
+}
+
+struct Figure {
+  std::string name;
+  double value;
+  std::string unit;
+  double baseline;  // < 0: none
+  double target;    // on the ratio when there is a baseline, else on the value
+  std::string note;
+};
+
+void Print(const Figure& f) {
+  std::printf("%s value=%.4g unit=%s", f.name.c_str(), f.value, f.unit.c_str());
+  if (f.baseline >= 0) {
+    std::printf(" baseline=%.4g ratio=%.3g", f.baseline, f.value / f.baseline);
+  } else {
+    std::printf(" baseline=- ratio=-");
+  }
+  std::printf(" target=%g", f.target);
+  if (!f.note.empty()) std::printf(" note=%s", f.note.c_str());
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+std::size_t CountLines(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// --- The figures ---
+
+struct RunOptions {
+  std::string source;  // the generated hosts file (not written)
+  int repeats = 7;
+  std::string only;  // one figure alone (for a profiler), or every figure
+};
+
+// Load: the Load handler on a form made empty, file bytes to entry list and load text.
+Figure LoadFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options,
+                  std::size_t lines) {
+  const std::string hosts = folder.File("hosts");
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < options.repeats; ++r) {
+    theirs.push_back(TimeCommand({"wc", "-l", hosts}, {}));
+    auto form = bench.NewEmptyForm();
+    const Clock::time_point start = Clock::now();
+    form->ButtonJiaZai->Click();
+    ours.push_back(MillisecondsSince(start));
+    Check(form->ListBoxhosts->Count() == lines, "Load took in every line");
+    Check(PanelText(*form).rfind("Hosts文件大约有", 0) == 0, "Load showed the load text");
+  }
+  return {"load", Median(ours), "ms", Median(theirs), 3, "wc_-l"};
+}
+
+// Search for "ads": rows and numbers built, against grep counting the same lines.
+Figure SearchFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options,
+                    std::size_t* found) {
+  const std::string hosts = folder.File("hosts");
+  auto form = bench.NewLoadedForm();
+  form->EditSearch->SetText("ads");
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < options.repeats; ++r) {
+    // The search folds case as the program does here, in UTF-8; grep does the same in a UTF-8
+    // locale.
+    theirs.push_back(TimeCommand({"grep", "-c", "-i", "ads", hosts}, {"LC_ALL=C.UTF-8"}));
+    const Clock::time_point start = Clock::now();
+    form->ButtonSearch->Click();
+    ours.push_back(MillisecondsSince(start));
+    Check(form->ListBoxSearch->Count() == form->ListBoxSearchNum->Count(), "rows and numbers");
+  }
+  *found = form->ListBoxSearch->Count();
+  return {"search_ads", Median(ours), "ms", Median(theirs), 1, "grep_-c_-i_ads"};
+}
+
+// Add: the first entry added after a load (the case of a user who starts the program to add
+// one line), duplicate test included, save left out.
+Figure AddFigure(Bench& bench, const RunOptions& options, std::vector<double>* later_adds) {
+  std::vector<double> ours;
+  for (int r = 0; r < options.repeats; ++r) {
+    auto form = bench.NewLoadedForm();
+    SaveLeftOut save(*form);
+    const std::size_t before = form->ListBoxhosts->Count();
+    for (int k = 0; k < 5; ++k) {
+      form->hostsData->SetText("0.0.0.0 new-entry-" + std::to_string(r) + "-" +
+                               std::to_string(k) + ".benchmark.example");
+      const Clock::time_point start = Clock::now();
+      form->ButtonSeQingWangZhiTianJia->Click();
+      (k == 0 ? ours : *later_adds).push_back(MillisecondsSince(start));
+    }
+    CheckNoBoxes("Add");
+    Check(form->ListBoxhosts->Count() == before + 5, "Add appended each new entry");
+    // A line already there, in other letter case, is refused by the same path.
+    form->hostsData->SetText("0.0.0.0 NEW-ENTRY-" + std::to_string(r) + "-0.BENCHMARK.EXAMPLE");
+    form->ButtonSeQingWangZhiTianJia->Click();
+    Check(form->ListBoxhosts->Count() == before + 5, "Add refused a duplicate");
+    Check(save.saves() == 5, "Add fired Save once for each entry added");
+    Application().ClearRecordedBoxes();
+  }
+  return {"add_one", Median(ours), "ms", -1, 1, "first_add_after_load"};
+}
+
+// Delete: 1,000 selected entries spread evenly over the list, save left out.
+Figure DeleteFigure(Bench& bench, const RunOptions& options) {
+  std::vector<double> ours;
+  for (int r = 0; r < options.repeats; ++r) {
+    auto form = bench.NewLoadedForm();
+    SaveLeftOut save(*form);
+    TListBox* list = form->ListBoxhosts;
+    const std::size_t count = list->Count();
+    const std::size_t picks = std::min<std::size_t>(1000, count);
+    for (std::size_t i = 0; i < picks; ++i) list->SetSelected(i * count / picks, true);
+    Check(list->SelCount() == picks, "1,000 entries selected");
+    const Clock::time_point start = Clock::now();
+    form->ButtonSeQingWangZhiShanChu->Click();
+    ours.push_back(MillisecondsSince(start));
+    Check(list->Count() == count - picks, "Delete removed the selected entries");
+    Check(save.saves() == 1, "Delete fired Save");
+  }
+  return {"delete_1000", Median(ours), "ms", -1, 20, "save_excluded"};
+}
+
+// Save: the Save handler with the real file system (temporary file, fsync, rename), against a
+// copy flushed to disk by dd.
+Figure SaveFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options,
+                  const std::string& original) {
+  const std::string hosts = folder.File("hosts");
+  const std::string copy = folder.File("copy");
+  auto form = bench.NewLoadedForm();
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < options.repeats; ++r) {
+    ::unlink(copy.c_str());
+    ::sync();
+    theirs.push_back(TimeCommand(
+        {"dd", "if=" + hosts, "of=" + copy, "bs=1M", "conv=fsync", "status=none"}, {}));
+    ::sync();
+    const Clock::time_point start = Clock::now();
+    form->ButtonSeQingWangZhiBaoCun->Click();
+    ours.push_back(MillisecondsSince(start));
+  }
+  Check(ReadFile(hosts) == original, "Save wrote the file's own bytes back");
+  return {"save", Median(ours), "ms", Median(theirs), 1.5, "dd_conv=fsync"};
+}
+
+// 50,000 bytes of the alphabet without 'z', so that a keyword asking for a 'z' fails only
+// after every other letter has been found many times over.
+std::string FailingEntry() {
+  std::string text;
+  while (text.size() < 50'000) text += "abcdefghijklmnopqrstuvwxy";
+  text.resize(50'000);
+  return text;
+}
+
+// 31 single letters with 30 stars between them, the last letter the missing 'z'.
+std::string ThirtyStarKeyword() {
+  std::string keyword;
+  for (int i = 0; i < 30; ++i) {
+    keyword += static_cast<char>('a' + i % 25);
+    keyword += '*';
+  }
+  return keyword + 'z';
+}
+
+// The many-star keyword against a plain one, each through the search handler on a list of
+// that one entry.
+Figure StarsFigure(const RunOptions& options) {
+  BenchFolder folder;
+  WriteFile(folder.File("hosts"), FailingEntry() + "\r\n");
+  Bench bench(folder);
+  auto form = bench.NewLoadedForm();
+  Check(form->ListBoxhosts->Count() == 1, "one entry");
+  const std::string stars = ThirtyStarKeyword();
+  const std::string plain = "xyz";
+  constexpr int kSearchesPerSample = 200;
+  auto sample = [&](const std::string& keyword) {
+    form->EditSearch->SetText(keyword);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kSearchesPerSample; ++i) form->ButtonSearch->Click();
+    const double ms = MillisecondsSince(start) / kSearchesPerSample;
+    Check(form->ListBoxSearch->Count() == 0, "the keyword fails on the entry");
+    return ms;
+  };
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < std::max(options.repeats, 9); ++r) {
+    theirs.push_back(sample(plain));
+    ours.push_back(sample(stars));
+  }
+  return {"stars30", Median(ours) * 1000, "us", Median(theirs) * 1000, 2, "vs_plain_xyz"};
+}
+
+int Run(const RunOptions& options) {
+  const std::string original = ReadFile(options.source);
+  const std::size_t lines = CountLines(original);
+  BenchFolder folder;
+  const std::string hosts = folder.File("hosts");
+  WriteFile(hosts, original);
+  // The page cache cannot be dropped here: both sides read the file warm instead.
+  ReadFile(hosts);
+  InitApplication();
+  Application().ClearRecordedBoxes();
+
+  Bench bench(folder);
+  auto wanted = [&options](const char* name) {
+    return options.only.empty() || options.only == name;
+  };
+  if (wanted("load")) Print(LoadFigure(bench, folder, options, lines));
+  if (wanted("search_ads")) {
+    std::size_t found = 0;
+    Figure search = SearchFigure(bench, folder, options, &found);
+    search.note += "_rows=" + std::to_string(found);
+    Print(search);
+  }
+  if (wanted("add_one")) {
+    std::vector<double> later_adds;
+    Print(AddFigure(bench, options, &later_adds));
+    Print({"add_later", Median(later_adds), "ms", -1, 1, "second_to_fifth_add"});
+  }
+  if (wanted("delete_1000")) Print(DeleteFigure(bench, options));
+  if (wanted("save")) Print(SaveFigure(bench, folder, options, original));
+  if (wanted("stars30")) Print(StarsFigure(options));
+  CheckNoBoxes("the run");
+  return 0;
+}
+
+// --- Memory ---
+
+// The process's peak resident size so far, in KiB (VmHWM).
+long PeakKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+int Memory(const std::string& source) {
+  struct stat info {};
+  if (::stat(source.c_str(), &info) != 0) Fail("cannot stat " + source);
+  const auto file_size = static_cast<double>(info.st_size);
+  // The form reads the file where it lies: no copy made here, so the peak is the load's alone.
+  InitApplication();
+  BenchShell shell("/nonexistent");
+  SwitchedFileSystem files;
+  files.reading = false;
+  auto form = CreateForm1(FormServices{files, shell, platform::AnsiCodePage()});
+  form->HostsPath = source;
+  files.reading = true;
+  const long before_kib = PeakKib();
+  form->ButtonJiaZai->Click();
+  const long after_kib = PeakKib();
+  Check(form->ListBoxhosts->Count() == CountLines(ReadFile(source)), "every line loaded");
+  char note[128];
+  std::snprintf(note, sizeof note, "VmHWM_growth_by_load;before=%.1fMiB;absolute=%.1fMiB",
+                static_cast<double>(before_kib) / 1024, static_cast<double>(after_kib) / 1024);
+  Print({"peak_memory", static_cast<double>(after_kib - before_kib) / 1024, "MiB",
+         file_size / 1048576, 3, note});
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: lindavar_figures run HOSTS_FILE [--repeats N] [--only FIGURE]\n"
+               "       lindavar_figures memory HOSTS_FILE\n");
+  return 64;
+}
+
+}  // namespace
+}  // namespace lindavar::bench
+
+int main(int argc, char** argv) {
+  using namespace lindavar::bench;
+  if (argc < 3) return Usage();
+  const std::string command = argv[1];
+  try {
+    if (command == "memory") return Memory(argv[2]);
+    if (command != "run") return Usage();
+    RunOptions options;
+    options.source = argv[2];
+    for (int i = 3; i + 1 < argc; i += 2) {
+      const std::string option = argv[i];
+      if (option == "--repeats") {
+        options.repeats = std::max(1, std::atoi(argv[i + 1]));
+      } else if (option == "--only") {
+        options.only = argv[i + 1];
+      } else {
+        return Usage();
+      }
+    }
+    return Run(options);
+  } catch (const std::exception& error) {
+    Fail(std::string("error: ") + error.what());
+  }
+}
