@@ -98,6 +98,23 @@ TEST_F(SaveReplacingTest, MillionLines) {
   EXPECT_EQ(dir_.Names(), Names{"hosts"});
 }
 
+// Paths are in the ANSI code page. In GBK the second byte of a character can be 0x5C, the
+// byte of '\\', which must not be taken for a separator.
+TEST_F(SaveReplacingTest, PathsInTheAnsiCodePage) {
+#ifdef _WIN32
+  if (AnsiCodePage() != 936) GTEST_SKIP() << "the names below are GBK";
+#endif
+  const std::string folder = "\xD6\xD0\xCE\xC4";  // "中文"
+  const std::string name = "h\x81\x5C";           // ends in a character whose second byte is 0x5C
+  support::MakeDirectory(dir_.File(folder));
+  const std::string path = dir_.File(folder + "/" + name);
+  files_->SaveReplacing(path, kFormer);
+  files_->SaveReplacing(path, kNew);
+  EXPECT_EQ(files_->ReadWhole(path).bytes, kNew);
+  EXPECT_EQ(dir_.Names(), Names{folder});
+  EXPECT_EQ(dir_.Names(folder), Names{name});
+}
+
 TEST_F(SaveReplacingTest, MissingFolderIsACreateError) {
   const std::string path = dir_.File("etc/hosts");
   try {
