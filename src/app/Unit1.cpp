@@ -256,7 +256,8 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
     TStrings& entries = ListBoxhosts->Items();
     HostsDecodeResult decoded;
     {
-      UpdateScope update(entries);  // one redraw for the whole file
+      UpdateScope update(entries);            // one redraw for the whole file
+      if (entries.Count() != 0) ++removals_;  // a held pick cannot name a reloaded entry
       entries.Clear();
       if (HostsPath.empty()) return;
       const platform::ReadResult read = services_.files.ReadWhole(HostsPath);
