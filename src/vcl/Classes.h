@@ -34,7 +34,7 @@ class TStrings {
   std::string_view Strings(std::size_t index) const;
 
   void Add(std::string_view line);  // EOutOfResources when the list has no room
-  void Delete(std::size_t index);  // EListError when out of range
+  void Delete(std::size_t index);   // EListError when out of range
   void Clear();
   // Replaces the content with the lines of a text cut at CR LF, CR or LF.
   void SetText(std::string_view text);

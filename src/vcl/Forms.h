@@ -38,7 +38,8 @@ class TForm : public TWinControl {
     owned_.push_back(std::move(control));
     return raw;
   }
-  // Every control of the form in creation order.
+  // Every control of the form: each parent before its children, siblings in the order they were
+  // placed (creation order for a form built from the top down), then owned controls not placed.
   std::vector<TControl*> AllControls() const;
   TControl* FindControl(const std::string& name) const;
 
@@ -81,7 +82,7 @@ class TApplication : public TObject {
   const std::vector<ShownBox>& RecordedBoxes() const { return recorded_; }
   void ClearRecordedBoxes() { recorded_.clear(); }
 
-  // Shows the main form and runs until it closes (needs a front end).
+  // Shows the main form and runs until it closes; 1 at once when no front end is attached.
   int Run(TForm& main_form);
 
  private:

@@ -47,14 +47,12 @@ TEST_F(ApplicationTest, DispatchShowsAnEscapingErrorWithTheFullStopRule) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"create error ends in a stop",
-       [] { throw EFCreateError("/x/hosts", "Access is denied."); },
+      {"create error ends in a stop", [] { throw EFCreateError("/x/hosts", "Access is denied."); },
        "Cannot create file \"/x/hosts\". Access is denied."},
       {"write error gets one", [] { throw EWriteError(); }, "Stream write error."},
       {"list error ends in a parenthesis", [] { throw EListError(3); },
        "List index out of bounds (3)"},
-      {"conversion error from StrToInt", [] { StrToInt(""); },
-       "'' is not a valid integer value."},
+      {"conversion error from StrToInt", [] { StrToInt(""); }, "'' is not a valid integer value."},
       {"insert error", [] { throw EOutOfResources(); }, "Unable to insert a line."},
       {"a standard exception's text", [] { throw std::runtime_error("boom"); }, "boom."},
       {"a Chinese message ending in the ideographic stop", [] { throw Exception("保存失败。"); },

@@ -94,10 +94,10 @@ TEST(FormTest, AllControlsParentsBeforeChildrenAndFindControl) {
   sheet2->SetParent(pages);
   bevel->SetParent(sheet2);
 
-  EXPECT_EQ(NamesOf(form.AllControls()),
-            (std::vector<std::string>{"StatusBar1", "PageControl1", "TabSheet1", "GroupBox1",
-                                      "hostsData", "ListBoxhosts", "TabSheet2", "Bevel1",
-                                      "Unplaced"}));
+  EXPECT_EQ(
+      NamesOf(form.AllControls()),
+      (std::vector<std::string>{"StatusBar1", "PageControl1", "TabSheet1", "GroupBox1", "hostsData",
+                                "ListBoxhosts", "TabSheet2", "Bevel1", "Unplaced"}));
   EXPECT_EQ(form.FindControl("ListBoxhosts"), list);
   EXPECT_EQ(form.FindControl("Bevel1"), bevel);
   EXPECT_EQ(form.FindControl("listboxhosts"), nullptr);  // names are exact

@@ -35,9 +35,9 @@ TEST(ErrorBoxTextTest, FullStopUnlessTheLastCharacterIsNoHigherThanTheStop) {
 }
 
 TEST(ExceptionTextTest, PlatformTexts) {
-  EXPECT_EQ(EFCreateError("C:\\Windows\\system32\\drivers\\etc\\hosts", "Access is denied")
-                .Message(),
-            "Cannot create file \"C:\\Windows\\system32\\drivers\\etc\\hosts\". Access is denied");
+  EXPECT_EQ(
+      EFCreateError("C:\\Windows\\system32\\drivers\\etc\\hosts", "Access is denied").Message(),
+      "Cannot create file \"C:\\Windows\\system32\\drivers\\etc\\hosts\". Access is denied");
   EXPECT_EQ(EWriteError().Message(), "Stream write error");
   EXPECT_EQ(EListError(7).Message(), "List index out of bounds (7)");
   EXPECT_EQ(EListError(-1).Message(), "List index out of bounds (-1)");
