@@ -41,25 +41,62 @@ std::uint64_t HashBytes(const char* p, std::size_t n) {
   return Avalanche(h);
 }
 
+// ASCII capitals of a word of eight ASCII bytes lowered at once: a byte has its top bit set in
+// `from_a` when it is 'A' or above and in `past_z` when it is above 'Z' (no byte is 0x80 or
+// above, so no sum carries into the next byte).
+inline std::uint64_t LowerAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  const std::uint64_t from_a = word + kOnes * (0x80 - 'A');
+  const std::uint64_t past_z = word + kOnes * (0x80 - 'Z' - 1);
+  return word | ((from_a & ~past_z & kOnes * 0x80) >> 2);
+}
+
+// HashBytes of the line lowered, for a line of ASCII bytes alone, without a copy: every code page
+// folds ASCII as A to Z, and no ASCII byte is a trail byte where no lead byte stands. False, with
+// nothing computed worth keeping, at the first byte from 0x80.
+bool HashAsciiFolded(const char* p, std::size_t n, std::uint64_t* hash) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (static_cast<std::uint64_t>(n) * 0xFF51AFD7ED558CCDULL);
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if ((word & kHigh) != 0) return false;
+    h = Rotl(h ^ (LowerAsciiWord(word) * 0x87C37B91114253D5ULL), 31) * 0x4CF5AD432745937FULL;
+  }
+  if (n > 0) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    if ((word & kHigh) != 0) return false;
+    h = Rotl(h ^ (LowerAsciiWord(word) * 0x87C37B91114253D5ULL), 31) * 0x4CF5AD432745937FULL;
+  }
+  *hash = Avalanche(h);
+  return true;
+}
+
 // Room for `lines` distinct lines at a load of at most three quarters.
 inline bool Fits(std::size_t lines, std::size_t capacity) { return lines * 4 <= capacity * 3; }
 
 }  // namespace
 
 std::uint64_t FoldedSet::HashFolded(std::string_view line) const {
-  // Hosts lines are short: fold on the stack; a longer line uses a buffer kept per thread,
-  // which stops allocating once it has reached the longest line seen.
-  char small[512];
-  char* folded = small;
-  thread_local std::string large;
-  if (line.size() > sizeof small) {
-    large.assign(line);
-    folded = large.data();
-  } else {
-    std::memcpy(small, line.data(), line.size());
+  std::uint64_t hash = 0;
+  if (!HashAsciiFolded(line.data(), line.size(), &hash)) {
+    // A line with a byte from 0x80 folds by its code page's rules. Hosts lines are short: fold
+    // on the stack; a longer line uses a buffer kept per thread, which stops allocating once it
+    // has reached the longest line seen.
+    char small[512];
+    char* folded = small;
+    thread_local std::string large;
+    if (line.size() > sizeof small) {
+      large.assign(line);
+      folded = large.data();
+    } else {
+      std::memcpy(small, line.data(), line.size());
+    }
+    AnsiLowerCaseInPlace(folded, line.size(), code_page_);
+    hash = HashBytes(folded, line.size());
   }
-  AnsiLowerCaseInPlace(folded, line.size(), code_page_);
-  std::uint64_t hash = HashBytes(folded, line.size()) & kKeyMask;
+  hash &= kKeyMask;
   return hash != 0 ? hash : 1ULL << 8;  // 0 marks an empty slot
 }
 
@@ -103,6 +140,31 @@ void FoldedSet::Insert(std::string_view line) {
     while (!Fits(used_ + 1, capacity)) capacity += capacity / 2;
     Rehash(capacity);
   }
+  InsertKey(key);
+}
+
+void FoldedSet::InsertLines(const LineList& lines, std::size_t first, std::size_t count) {
+  if (count == 0) return;
+  // Room for all at once: one allocation instead of a chain of rehashes. The hashes of a batch
+  // come first and their slots are fetched meanwhile, so that a million lines do not wait a
+  // million times, one after the other, for a slot far away in memory.
+  Reserve(used_ + count);
+  constexpr std::size_t kBatch = 16;
+  std::uint64_t keys[kBatch];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = count - done < kBatch ? count - done : kBatch;
+    for (std::size_t j = 0; j < n; ++j) {
+      keys[j] = HashFolded(lines[first + done + j]);
+#if defined(__GNUC__)
+      __builtin_prefetch(&slots_[Home(keys[j])], 1);
+#endif
+    }
+    for (std::size_t j = 0; j < n; ++j) InsertKey(keys[j]);
+    done += n;
+  }
+}
+
+void FoldedSet::InsertKey(std::uint64_t key) {
   const std::size_t i = Find(key);
   std::uint64_t& slot = slots_[i];
   if (slot == 0) {

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/LineList.h"
+
 namespace lindavar {
 
 // Each distinct line takes one 64-bit slot: 56 bits of the hash of its folded bytes and an
@@ -22,6 +24,9 @@ class FoldedSet {
   unsigned code_page() const { return code_page_; }
   // Each takes the line as stored (unfolded) and folds it in the set's code page.
   void Insert(std::string_view line);
+  // Inserts lines [first, first + count) of `lines`, as many Inserts would, but growing the
+  // table once and with its memory fetched ahead: a whole file's lines at a fraction of the cost.
+  void InsertLines(const LineList& lines, std::size_t first, std::size_t count);
   void Remove(std::string_view line);  // one occurrence; no-op when absent
   // May, very rarely, answer true for a line that only shares a hash with a held one: callers
   // confirm a hit against the real lines (a hit is the rare case of Add).
@@ -38,6 +43,7 @@ class FoldedSet {
   std::size_t Home(std::uint64_t hash) const;
   std::size_t Find(std::uint64_t key) const;  // the key's slot, or the empty slot ending its run
   void Rehash(std::size_t capacity);
+  void InsertKey(std::uint64_t key);  // the table has room for one more distinct key
   void EraseSlot(std::size_t index);
 
   unsigned code_page_;

@@ -48,8 +48,15 @@ TListBox::TListBox(std::string name)
 void TListBox::SetCodePage(unsigned code_page) {
   if (code_page == folded_.code_page()) return;
   folded_ = FoldedSet(code_page);
-  const LineList& lines = items_.lines();
-  for (std::size_t i = 0; i < lines.size(); ++i) folded_.Insert(lines[i]);
+  indexed_ = 0;
+  IndexPendingLines();
+}
+
+void TListBox::IndexPendingLines() const {
+  const std::size_t count = Count();
+  if (indexed_ == count) return;
+  folded_.InsertLines(items_.lines(), indexed_, count - indexed_);
+  indexed_ = count;
 }
 
 bool TListBox::Selected(std::size_t index) const {
@@ -101,6 +108,7 @@ void TListBox::SetItemIndex(int index) {
 }
 
 long long TListBox::FindStringExact(std::string_view text) const {
+  IndexPendingLines();
   if (!folded_.MayContain(text)) return -1;
   const unsigned code_page = folded_.code_page();
   const std::string wanted = AnsiLowerCase(text, code_page);
@@ -199,14 +207,17 @@ void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, in
 
 void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
   selected_.resize(selected_.size() + count, 0);
-  const LineList& lines = items_.lines();
-  for (std::size_t i = first; i < first + count; ++i) folded_.Insert(lines[i]);
-  if (!items_.Updating()) Notify(Change::kItemsAppended, first, count);
+  // Lines added inside an update (a whole file at Load) go into the index in one go at its end.
+  if (items_.Updating()) return;
+  IndexPendingLines();
+  Notify(Change::kItemsAppended, first, count);
 }
 
 void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
   const LineList& lines = items_.lines();
-  for (std::size_t i = first; i < first + count; ++i) folded_.Remove(lines[i]);
+  const std::size_t indexed_end = std::min(first + count, indexed_);
+  for (std::size_t i = first; i < indexed_end; ++i) folded_.Remove(lines[i]);
+  if (indexed_end > first) indexed_ -= indexed_end - first;
 }
 
 void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
@@ -220,9 +231,15 @@ void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
 
 void TListBox::ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags) {
   const LineList& lines = items_.lines();
-  for (std::size_t i = 0; i < flags.size(); ++i) {
-    if (flags[i] != 0) folded_.Remove(lines[i]);
+  const std::size_t indexed_end = std::min(flags.size(), indexed_);
+  std::size_t removed = 0;
+  for (std::size_t i = 0; i < indexed_end; ++i) {
+    if (flags[i] != 0) {
+      folded_.Remove(lines[i]);
+      ++removed;
+    }
   }
+  indexed_ -= removed;
 }
 
 void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
@@ -266,12 +283,16 @@ void TListBox::ItemsReset() {
   caret_ = 0;
   anchor_ = -1;
   folded_.Clear();
-  const LineList& lines = items_.lines();
-  for (std::size_t i = 0; i < lines.size(); ++i) folded_.Insert(lines[i]);
-  if (!items_.Updating()) Notify(Change::kItemsReset);
+  indexed_ = 0;
+  if (items_.Updating()) return;
+  IndexPendingLines();
+  Notify(Change::kItemsReset);
 }
 
-void TListBox::ItemsUpdateEnded() { Notify(Change::kItemsReset); }
+void TListBox::ItemsUpdateEnded() {
+  IndexPendingLines();
+  Notify(Change::kItemsReset);
+}
 
 void TListBox::ClearSelection() {
   if (sel_count_ == 0) return;

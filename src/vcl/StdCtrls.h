@@ -171,7 +171,11 @@ class TListBox : public TWinControl {
   int anchor_ = -1;  // -1: none yet, the caret stands in
   bool multi_select_ = false;
   int item_height_ = 13;
-  FoldedSet folded_;
+  // The folded index holds lines [0, indexed_); the rest (added inside an update) join it in
+  // one bulk insertion when the update ends or an exact search comes first.
+  void IndexPendingLines() const;
+  mutable FoldedSet folded_;
+  mutable std::size_t indexed_ = 0;
 };
 
 }  // namespace lindavar

@@ -45,6 +45,66 @@ TEST(FoldedSetTest, FoldsInTheSetsCodePage) {
   EXPECT_FALSE(western.MayContain("caf\xE9"));  // only A to Z fold there
 }
 
+// ASCII lines take a path that folds eight bytes at a time: only A to Z may fold, whatever the
+// length and the place of the letter in its word, and the bytes around A and Z stay themselves.
+TEST(FoldedSetTest, FoldsOnlyAToZOfAsciiWhereverTheyStand) {
+  FoldedSet set(kCodePageUtf8);
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string upper(length, '.');
+      std::string lower(length, '.');
+      upper[at] = 'Z';
+      lower[at] = 'z';
+      set.Insert(upper);
+      ASSERT_TRUE(set.MayContain(lower)) << length << " " << at;
+      // '@' and '[' lie just outside A to Z; with the case bit set they would be '`' and '{'.
+      for (const char outside : {'@', '['}) {
+        std::string kept(length, '.');
+        std::string flipped(length, '.');
+        kept[at] = outside;
+        flipped[at] = static_cast<char>(outside | 0x20);
+        set.Insert(kept);
+        ASSERT_FALSE(set.MayContain(flipped)) << length << " " << at << " " << outside;
+        set.Remove(kept);
+      }
+      set.Remove(lower);
+    }
+  }
+  EXPECT_EQ(set.size(), 0u);
+}
+
+// The bulk insertion of a load holds exactly what one Insert per line would.
+TEST(FoldedSetTest, InsertLinesAgreesWithInsertingOneByOne) {
+  for (unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
+    SCOPED_TRACE(code_page);
+    LineList lines;
+    std::vector<std::string> probes;
+    for (int i = 0; i < 5000; ++i) {
+      std::string line = "0.0.0.0 Host" + std::to_string(i % 1500) + ".Example";
+      if (i % 7 == 0) line += "\xA3\xC1";  // a byte from 0x80: the folding by code page
+      if (i % 11 == 0) line.clear();       // blank lines, many copies
+      if (i % 997 == 0) line = std::string(3000, 'Q');
+      lines.Append(line);
+      probes.push_back(AnsiLowerCase(line, code_page));
+      probes.push_back(line + "x");
+    }
+    FoldedSet one_by_one(code_page);
+    for (std::size_t i = 100; i < lines.size(); ++i) one_by_one.Insert(lines[i]);
+    FoldedSet bulk(code_page);
+    bulk.Insert(lines[0]);
+    bulk.InsertLines(lines, 100, lines.size() - 100);
+    bulk.Remove(lines[0]);
+    EXPECT_EQ(bulk.size(), one_by_one.size());
+    for (const std::string& probe : probes) {
+      ASSERT_EQ(bulk.MayContain(probe), one_by_one.MayContain(probe)) << probe;
+    }
+    // Removing every line empties both alike.
+    for (std::size_t i = 100; i < lines.size(); ++i) bulk.Remove(lines[i]);
+    EXPECT_EQ(bulk.size(), 0u);
+    EXPECT_FALSE(bulk.MayContain(""));
+  }
+}
+
 TEST(FoldedSetTest, RemoveTakesOneCopyAtATime) {
   FoldedSet set(kCodePageGbk);
   set.Insert("# hosts");

@@ -76,6 +76,32 @@ TEST_F(ListBoxItemsTest, FindStringExactFollowsEveryChange) {
   EXPECT_EQ(list_.FindStringExact("ONE"), 0);
 }
 
+// A whole file goes in inside one update and joins the index at its end; removals made while
+// lines still wait for the index must leave it exact as well.
+TEST_F(ListBoxItemsTest, FindStringExactAfterLinesAddedInsideAnUpdate) {
+  Fill({"Kept", "gone"});
+  list_.Items().BeginUpdate();
+  for (int i = 0; i < 3000; ++i) list_.Items().Add("0.0.0.0 Host" + std::to_string(i));
+  list_.Items().Delete(1);     // an indexed line
+  list_.Items().Delete(2000);  // one still waiting: "0.0.0.0 Host1999"
+  EXPECT_EQ(list_.FindStringExact("0.0.0.0 HOST2999"), 2999);  // asked inside the update
+  list_.Items().Add("Last");
+  list_.SetMultiSelect(true);
+  list_.SetSelected(0, true);                  // indexed
+  list_.SetSelected(list_.Count() - 1, true);  // waiting
+  list_.DeleteSelected();
+  list_.Items().EndUpdate();
+  EXPECT_EQ(list_.FindStringExact("kept"), -1);
+  EXPECT_EQ(list_.FindStringExact("gone"), -1);
+  EXPECT_EQ(list_.FindStringExact("last"), -1);
+  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host1999"), -1);
+  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host0"), 0);
+  EXPECT_EQ(list_.FindStringExact("0.0.0.0 HOST2000"), 1999);
+  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host2999"), 2998);
+  list_.Items().Add("New");
+  EXPECT_EQ(list_.FindStringExact("NEW"), 2999);
+}
+
 TEST_F(ListBoxItemsTest, FindStringExactKeepsTrackOfDuplicates) {
   // The index holds each line as often as the list does: removing one copy keeps the other.
   Fill({"dup", "DUP", "x"});
