@@ -102,14 +102,17 @@ class PosixFileSystem final : public FileSystem {
     return fd;
   }
 
-  // Reads from the descriptor's position to the end. On false errno tells why.
+  // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
+  // room already reserved first: growing past it would move the whole file to a block twice its
+  // size just to learn that the end has come.
   bool ReadToEnd(int fd, std::string& out, bool hooked) {
     for (;;) {
       std::size_t old_size = out.size();
-      out.resize(old_size + kFileChunk);
+      const std::size_t room = out.capacity() - old_size;
+      const std::size_t piece = room > 0 && room < kFileChunk ? room : kFileChunk;
+      out.resize(old_size + piece);
       ssize_t got = -1;
-      if (!(hooked && Refused(FileStep::kRead)))
-        got = ::read(fd, out.data() + old_size, kFileChunk);
+      if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
       out.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
       if (got == 0) return true;
       if (got < 0 && errno != EINTR) return false;
