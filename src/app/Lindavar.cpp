@@ -1,6 +1,7 @@
 // The program's entry point: the application's title, the Win32 front end, the main form with
 // the machine's real files and shell, and the message loop until the window is closed.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "app/Unit1.h"
@@ -12,8 +13,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
   (void)instance, (void)previous, (void)command_line, (void)show;
   using namespace lindavar;
 
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
-                                                      ICC_TAB_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
   InitCommonControlsEx(&controls);
 
   InitApplication();

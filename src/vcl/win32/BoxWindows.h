@@ -1,5 +1,6 @@
-// The program's modal boxes: the message box of ShowMessage and the default error box, both
-// the system's standard message box with the application's title as caption.
+// The program's modal boxes. The message box of ShowMessage is a small dialog of our own (the
+// system's message box names its button in the system's language, wraps the text at its own
+// width and, under wine, copies nothing on Ctrl+C); the default error box is the system's.
 #pragma once
 
 #include <windows.h>
@@ -8,13 +9,16 @@
 
 namespace lindavar::win32 {
 
-// Shows `text` (UTF-8) modally over `owner` (or the thread's active window) and returns when it
-// is closed, with the window that was active and the focus as they were.
+// The caption of the message box's one button, both its default and its cancel button.
+inline constexpr wchar_t kOkCaption[] = L"OK";
+
+// Shows `text` (UTF-8) in the message box, modal over `owner` (or the thread's active window),
+// and returns when it is closed, with the window that was active and the focus as they were.
 void ShowMessageBox(HWND owner, const std::string& text);
-// The same with the stop icon.
+// The system's message box with the stop icon, modal in the same way.
 void ShowErrorBox(HWND owner, const std::string& text);
 
-// What Ctrl+C in a message box puts on the clipboard: seven lines, each ended by CR LF.
+// What Ctrl+C in the message box puts on the clipboard: seven lines, each ended by CR LF.
 std::wstring MessageBoxCopyText(const std::wstring& caption, const std::wstring& text,
                                 const std::wstring& button);
 

@@ -1,5 +1,6 @@
 // A push button: its click is the control's click.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "vcl/StdCtrls.h"

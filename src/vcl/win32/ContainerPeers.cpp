@@ -2,6 +2,7 @@
 // group frame at the bottom of its children). Panels pass their children's notifications to
 // the form and let the dialog manager tab into them.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "vcl/ComCtrls.h"
@@ -64,17 +65,17 @@ class GroupBoxPeer : public PanelPeer {
     HWND panel = PanelPeer::MakeWindow(parent, place);
     if (panel == nullptr) return nullptr;
     // The frame is the system's group box, lying beneath the controls it frames.
-    frame_ = CreateWindowExW(0, WC_BUTTONW, Utf8ToWide(control().Caption()).c_str(),
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0,
-                             place.width, place.height, panel, nullptr, GetModuleHandleW(nullptr),
-                             nullptr);
+    frame_ =
+        CreateWindowExW(0, WC_BUTTONW, Utf8ToWide(control().Caption()).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, place.width,
+                        place.height, panel, nullptr, GetModuleHandleW(nullptr), nullptr);
     return panel;
   }
 
   void ApplyState() override {
     if (frame_ != nullptr) {
-      SendMessageW(frame_, WM_SETFONT,
-                   reinterpret_cast<WPARAM>(form().FontFor(control().Font())), FALSE);
+      SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(form().FontFor(control().Font())),
+                   FALSE);
     }
   }
 

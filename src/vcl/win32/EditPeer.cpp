@@ -3,6 +3,7 @@
 // go to the window without coming back as typing. A box framed by a tile bevel instead of a
 // border has the bevel drawn on its parent around it.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "vcl/StdCtrls.h"

@@ -15,8 +15,8 @@ namespace {
 // Fonts are shared by the controls that have the same face, height, style and character set;
 // the colour is drawn separately.
 bool SameShape(const TFont& a, const TFont& b) {
-  return a.name == b.name && a.height == b.height && a.charset == b.charset &&
-         a.bold == b.bold && a.italic == b.italic && a.underline == b.underline;
+  return a.name == b.name && a.height == b.height && a.charset == b.charset && a.bold == b.bold &&
+         a.italic == b.italic && a.underline == b.underline;
 }
 
 // The class library's character sets carry GDI's numbers (and GDI's names are macros here).
@@ -108,9 +108,7 @@ FormPeer::~FormPeer() {
   for (auto& [font, handle] : fonts_) DeleteObject(handle);
 }
 
-void FormPeer::Dispatch(const std::function<void()>& handling) {
-  Application().Dispatch(handling);
-}
+void FormPeer::Dispatch(const std::function<void()>& handling) { Application().Dispatch(handling); }
 
 HFONT FormPeer::FontFor(const TFont& font) {
   for (const auto& [known, handle] : fonts_) {
@@ -190,8 +188,8 @@ void FormPeer::BuildChildren(TWinControl& container, Win32Peer& container_peer) 
   std::vector<AlignedChild> specs;
   specs.reserve(children.size());
   for (TControl* child : children) {
-    specs.push_back({child->Align(), scaling_(Rect{child->Left(), child->Top(), child->Width(),
-                                                   child->Height()})});
+    specs.push_back({child->Align(),
+                     scaling_(Rect{child->Left(), child->Top(), child->Width(), child->Height()})});
   }
   const Rect client = container_peer.ChildClient();
   const std::vector<Rect> aligned = AlignChildren(client.width, client.height, specs);
@@ -237,16 +235,15 @@ void FormPeer::Show() {
   Point origin{form_.Left(), form_.Top()};
   switch (form_.Position()) {
     case TFormPosition::poDesktopCenter:
-      origin = DesktopCentre(Rect{GetSystemMetrics(SM_XVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                                  GetSystemMetrics(SM_CYVIRTUALSCREEN)},
-                             outer.cx, outer.cy);
+      origin = DesktopCentre(
+          Rect{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+               GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)},
+          outer.cx, outer.cy);
       break;
     case TFormPosition::poScreenCenter:
-      origin = DesktopCentre(
-          Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, outer.cx,
-          outer.cy);
+      origin =
+          DesktopCentre(Rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
+                        outer.cx, outer.cy);
       break;
     case TFormPosition::poDesigned:
       break;
@@ -405,6 +402,14 @@ LRESULT FormPeer::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       PaintChildFrames(window, dc);
       EndPaint(window, &paint);
       return 0;
+    }
+    case WM_SYSCOMMAND: {
+      // A frame without the maximise button or a sizing border is neither maximised nor
+      // resized, whichever way the command comes (a key, the shell, another program).
+      const WPARAM command = wparam & 0xFFF0;
+      if (command == SC_MAXIMIZE && !form_.BorderIcons().maximize) return 0;
+      if (command == SC_SIZE && form_.BorderStyle() != TFormBorderStyle::bsSizeable) return 0;
+      break;
     }
     case WM_CLOSE:
       DestroyWindow(window);

@@ -1,6 +1,7 @@
 // A label: a static text that sizes itself to its caption, in its own colour and cursor, whose
 // click is the control's click.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "vcl/win32/FormPeer.h"
@@ -38,8 +39,7 @@ class LabelPeer : public Win32Peer {
     const std::wstring caption = Utf8ToWide(control().Caption());
     FitCaption(caption);
     (void)place;
-    return CreateChild(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOTIFY, 0, parent,
-                       this->place());
+    return CreateChild(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOTIFY, 0, parent, this->place());
   }
 
   void Update(const ChangeInfo& change) override {

@@ -3,6 +3,7 @@
 // entries appears at once. The native list keeps the selection while the user works it; the
 // program's changes are mirrored into it.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>

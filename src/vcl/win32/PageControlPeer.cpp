@@ -1,6 +1,7 @@
 // The page control: a tab control whose pages are panels standing over its display area, as
 // its siblings, so that the dialog manager tabs through the page's controls and the tabs alike.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "vcl/ComCtrls.h"
@@ -37,8 +38,8 @@ class PageControlPeer : public Win32Peer {
     // A page covers the tab control's display area, whatever the tabs' height in this font.
     RECT display{0, 0, place().width, place().height};
     SendMessageW(hwnd(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-    return {place().left + display.left, place().top + display.top,
-            display.right - display.left, display.bottom - display.top};
+    return {place().left + display.left, place().top + display.top, display.right - display.left,
+            display.bottom - display.top};
   }
 
   void ChildrenPlaced() override {
@@ -70,8 +71,8 @@ class PageControlPeer : public Win32Peer {
 
  protected:
   HWND MakeWindow(HWND parent, const Rect& place) override {
-    return CreateChild(WC_TABCONTROLW, nullptr, WS_TABSTOP | WS_CLIPSIBLINGS | TCS_TABS, 0,
-                       parent, place);
+    return CreateChild(WC_TABCONTROLW, nullptr, WS_TABSTOP | WS_CLIPSIBLINGS | TCS_TABS, 0, parent,
+                       place);
   }
 
   void ApplyState() override {

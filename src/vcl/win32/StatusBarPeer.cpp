@@ -1,6 +1,7 @@
 // The status bar: its panels laid out by the control's rule, in the system's status-bar font,
 // with no size grip on a window of fixed size.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <vector>

@@ -90,8 +90,7 @@ void Win32Peer::Update(const ChangeInfo& change) {
 
 void Win32Peer::ApplyFont() {
   if (hwnd_ == nullptr) return;
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.FontFor(control_.Font())),
-               TRUE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.FontFor(control_.Font())), TRUE);
 }
 
 void Win32Peer::Repaint() const {

@@ -1,0 +1,715 @@
+// The real main window under Win32: built by the front end over a temporary hosts file and
+// driven through the system's input queue and window messages, as a user drives it.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Win32Ui.h"
+#include "app/Layout.h"
+#include "app/Unit1.h"
+#include "platform/Platform.h"
+#include "support/RecordingShell.h"
+#include "support/TempDir.h"
+#include "vcl/Forms.h"
+#include "vcl/win32/Win32WidgetSet.h"
+
+namespace lindavar::guitest {
+namespace {
+
+using support::ReadFileBytes;
+using support::WriteFileBytes;
+
+const std::wstring kSample = L"127.0.0.1 www.***.com";
+const std::wstring kAskForAddress = L"请填写要屏蔽的网址.";
+const std::wstring kSampleIsExample = L"这个是举例,你也屏蔽呀.";
+const std::wstring kAlreadyThere = L"该词汇已经存在.";
+
+HWND Window(const TControl* control) {
+  return control->Peer() != nullptr ? static_cast<HWND>(control->Peer()->NativeHandle()) : nullptr;
+}
+
+std::vector<int> NativeSelection(HWND list) {
+  const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
+  std::vector<int> rows(static_cast<std::size_t>(count > 0 ? count : 0));
+  if (!rows.empty()) {
+    SendMessageW(list, LB_GETSELITEMS, rows.size(), reinterpret_cast<LPARAM>(rows.data()));
+  }
+  return rows;
+}
+
+std::vector<int> VclSelection(const TListBox* list) {
+  std::vector<int> rows;
+  for (std::size_t i = 0; i < list->Count(); ++i) {
+    if (list->Selected(i)) rows.push_back(static_cast<int>(i));
+  }
+  return rows;
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  GuiTest()
+      : system_folder_(tmp_.File("system32")),
+        shell_(system_folder_, std::string(1, support::kPathSeparator) + "hosts"),
+        files_(platform::MakeFileSystem()) {}
+
+  ~GuiTest() override {
+    form_.reset();
+    Application().SetWidgetSet(nullptr);
+    Pump(nullptr);
+  }
+
+  std::string HostsPath() const { return system_folder_ + support::kPathSeparator + "hosts"; }
+
+  void StartWithFile(std::string_view bytes) {
+    if (!support::IsDirectory(system_folder_)) support::MakeDirectory(system_folder_);
+    WriteFileBytes(HostsPath(), bytes);
+    Start();
+  }
+  // The system folder does not exist: the file is missing, and no save can succeed.
+  void StartWithoutFolder() { Start(); }
+
+  void Start() {
+    InitApplication();
+    Application().SetWidgetSet(&widgets_);
+    form_ = CreateForm1(FormServices{*files_, shell_, platform::AnsiCodePage()});
+    widgets_.Show(*form_);
+    Pump(Form());
+  }
+
+  HWND Form() const { return static_cast<HWND>(form_->Handle()); }
+  TForm1& form() const { return *form_; }
+
+  // Types into an edit box as a user does: the focus on it, its text selected, the characters
+  // through the input queue.
+  void Type(TEdit* edit, const std::wstring& text) {
+    HWND box = Window(edit);
+    ASSERT_NE(box, nullptr);
+    SetForegroundWindow(Form());
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    if (text.empty()) {
+      SendMessageW(box, WM_KEYDOWN, VK_DELETE, 1);
+      SendMessageW(box, WM_KEYUP, VK_DELETE, static_cast<LPARAM>(0xC0000001u));
+    } else {
+      ASSERT_TRUE(SendText(text));
+    }
+    ASSERT_TRUE(PumpUntil(Form(), [&] { return TextOf(box) == text; }))
+        << "the box shows \"" << WideToUtf8(TextOf(box)) << "\"";
+  }
+
+  void Press(TButton* button) {
+    ASSERT_NE(Window(button), nullptr);
+    SendMessageW(Window(button), BM_CLICK, 0, 0);
+    Pump(Form());
+  }
+
+  void ClickRow(TListBox* list, int row, bool shift = false, bool ctrl = false) {
+    HWND native = Window(list);
+    ClickAt(native, RowPoint(native, row), shift, ctrl);
+    Pump(Form());
+  }
+
+  void ClickLabel(TLabel* label) {
+    ClickAt(Window(label), POINT{2, 2});
+    Pump(Form());
+  }
+
+  void ClickTab(int index) {
+    HWND tabs = Window(form().PageControl1);
+    RECT item{};
+    SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    ClickAt(tabs, POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+    Pump(Form());
+  }
+
+  std::wstring Panel() const { return StatusText(Window(form().StatusBar1)); }
+  std::optional<std::string> FileBytes() const { return ReadFileBytes(HostsPath()); }
+  int NativeCount(const TListBox* list) const {
+    return static_cast<int>(SendMessageW(Window(list), LB_GETCOUNT, 0, 0));
+  }
+
+  // The form's font as the window has it, and the scale the design takes on this screen: the
+  // measured text height over the design's 12 pixels.
+  int MeasuredTextHeight() const {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(Window(form().hostsData), WM_GETFONT, 0, 0));
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE zero{};
+    GetTextExtentPoint32W(dc, L"0", 1, &zero);
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    return zero.cy;
+  }
+  int Scaled(int design) const { return MulDiv(design, MeasuredTextHeight(), 12); }
+
+  static std::string WideToUtf8(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+  }
+
+  support::TempDir tmp_;
+  std::string system_folder_;
+  support::RecordingShell shell_;
+  std::unique_ptr<platform::FileSystem> files_;
+  win32::Win32WidgetSet widgets_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// --- The window ---
+
+TEST_F(GuiTest, WindowHasFixedFrameCaptionAndScaledClientArea) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  EXPECT_EQ(TextOf(Form()), L"Lindavar 2010 V2.0");
+  const LONG style = GetWindowLongW(Form(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+
+  RECT client{};
+  GetClientRect(Form(), &client);
+  EXPECT_EQ(client.right, Scaled(463));
+  EXPECT_EQ(client.bottom, Scaled(504));
+}
+
+TEST_F(GuiTest, WindowIsCentredOnTheWholeDesktop) {
+  StartWithFile("");
+  RECT frame{};
+  GetWindowRect(Form(), &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  EXPECT_EQ(frame.left,
+            desktop_left + std::max(0, (GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2));
+  EXPECT_EQ(frame.top,
+            desktop_top + std::max(0, (GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2));
+}
+
+TEST_F(GuiTest, WindowCanBeMinimisedButNeitherMaximisedNorResized) {
+  StartWithFile("");
+  RECT before{};
+  GetWindowRect(Form(), &before);
+  SendMessageW(Form(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  Pump(Form());
+  EXPECT_FALSE(IsZoomed(Form()));
+  RECT after{};
+  GetWindowRect(Form(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+
+  SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump(Form());
+  EXPECT_TRUE(IsIconic(Form()));
+  SendMessageW(Form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  Pump(Form());
+  EXPECT_FALSE(IsIconic(Form()));
+}
+
+TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsAtThisResolution) {
+  StartWithFile("");
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Window(form().hostsData), WM_GETFONT, 0, 0));
+  LOGFONTW logical{};
+  ASSERT_NE(GetObjectW(font, sizeof(logical), &logical), 0);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  EXPECT_STREQ(logical.lfFaceName, L"宋体");
+  EXPECT_EQ(logical.lfHeight, -MulDiv(12, dpi, 96));
+  EXPECT_EQ(logical.lfCharSet, ANSI_CHARSET);
+  EXPECT_EQ(logical.lfWeight, FW_NORMAL);
+  EXPECT_FALSE(logical.lfItalic || logical.lfUnderline);
+}
+
+// Every control of the first page at its design place, scaled, inside the group box; the
+// buttons with their captions.
+TEST_F(GuiTest, FirstPageControlsStandAtTheirPlacesWithTheirCaptions) {
+  StartWithFile("");
+  HWND group = Window(form().GroupBox1);
+  ASSERT_NE(group, nullptr);
+  struct Expected {
+    TControl* control;
+    int left, top, width, height;
+    const wchar_t* caption;  // nullptr: not checked
+  };
+  const Expected table[] = {
+      {form().hostsData, 10, 31, 384, 20, kSample.c_str()},
+      {form().ButtonSeQingWangZhiTianJia, 405, 30, 44, 22, L"添加"},
+      {form().ButtonSeQingWangZhiShanChu, 405, 58, 44, 22, L"删除"},
+      {form().EditSearch, 10, 223, 304, 20, L""},
+      {form().ButtonSearch, 317, 220, 75, 25, L"搜索"},
+      {form().ListBoxSearch, 10, 247, 384, 177, nullptr},
+      {form().Button1, 403, 248, 43, 22, L"删除"},
+      {form().ListBoxhosts, 10, 56, 384, 161, nullptr},
+  };
+  for (const Expected& row : table) {
+    SCOPED_TRACE(row.control->Name());
+    HWND window = Window(row.control);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetParent(window), group);
+    const RECT rect = RectIn(window, group);
+    EXPECT_EQ(rect.left, Scaled(row.left));
+    EXPECT_EQ(rect.top, Scaled(row.top));
+    EXPECT_EQ(rect.right - rect.left, Scaled(row.width));
+    EXPECT_EQ(rect.bottom - rect.top, Scaled(row.height));
+    if (row.caption != nullptr) {
+      EXPECT_EQ(TextOf(window), row.caption);
+    }
+  }
+}
+
+TEST_F(GuiTest, LabelsSizeThemselvesToTheirCaptions) {
+  StartWithFile("");
+  struct Expected {
+    TLabel* label;
+    int left, top;
+    const wchar_t* caption;
+  };
+  const Expected table[] = {
+      {form().Label1, 10, 13, L"请输入屏蔽网址:"},
+      {form().Label2, 18, 435, L"Orvanta网技术支持"},
+      {form().Label19, 168, 435, L"恶意网站Hosts屏蔽文件"},
+      {form().Label20, 368, 434, L"[检测更新]"},
+      {form().Label3, 16, 24, L"Lindavar ver"},
+      {form().Label17, 88, 328, L"我为人人 人人为我"},
+  };
+  for (const Expected& row : table) {
+    SCOPED_TRACE(row.label->Name());
+    HWND window = Window(row.label);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(TextOf(window), row.caption);
+    const RECT rect = RectIn(window, GetParent(window));
+    EXPECT_EQ(rect.left, Scaled(row.left));
+    EXPECT_EQ(rect.top, Scaled(row.top));
+    HDC dc = GetDC(window);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, row.caption, static_cast<int>(wcslen(row.caption)), &extent);
+    SelectObject(dc, previous);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(rect.right - rect.left, extent.cx);
+    EXPECT_EQ(rect.bottom - rect.top, extent.cy);
+  }
+}
+
+TEST_F(GuiTest, NoTwoVisibleControlsOverlapOnEitherPage) {
+  StartWithFile("");
+  for (TControl* holder :
+       {static_cast<TControl*>(form().GroupBox1), static_cast<TControl*>(form().GroupBox2)}) {
+    HWND panel = Window(holder);
+    std::vector<HWND> controls;
+    for (HWND child : Descendants(panel)) {
+      const bool frame = (GetWindowLongW(child, GWL_STYLE) & 0x0F) == BS_GROUPBOX &&
+                         _wcsicmp(ClassOf(child).c_str(), L"Button") == 0;
+      if (GetParent(child) == panel && !frame && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) {
+        controls.push_back(child);
+      }
+    }
+    ASSERT_GT(controls.size(), 5u);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(Overlap(RectIn(controls[i], panel), RectIn(controls[j], panel)))
+            << WideToUtf8(TextOf(controls[i])) << " / " << WideToUtf8(TextOf(controls[j]));
+      }
+    }
+  }
+}
+
+TEST_F(GuiTest, HiddenControlsHaveNoWindow) {
+  StartWithFile("");
+  for (TControl* hidden :
+       {static_cast<TControl*>(form().ButtonSeQingWangZhiBaoCun),
+        static_cast<TControl*>(form().ButtonJiaZai),
+        static_cast<TControl*>(form().ListBoxSearchNum), static_cast<TControl*>(form().EditNum)}) {
+    EXPECT_EQ(Window(hidden), nullptr) << hidden->Name();
+  }
+  for (const std::wstring caption : {L"保存", L"加载"}) {
+    EXPECT_EQ(FindDescendant(Form(), L"Button", &caption), nullptr);
+  }
+}
+
+TEST_F(GuiTest, StatusBarSpansTheBottomWithOnePanelAndNoGrip) {
+  StartWithFile("a\r\nb\r\n");
+  HWND bar = Window(form().StatusBar1);
+  const RECT rect = RectIn(bar, Form());
+  RECT client{};
+  GetClientRect(Form(), &client);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.right, client.right);
+  EXPECT_EQ(rect.bottom, client.bottom);
+  EXPECT_EQ(rect.bottom - rect.top, Scaled(19));
+  EXPECT_FALSE(GetWindowLongW(bar, GWL_STYLE) & SBARS_SIZEGRIP);
+  int edges[4] = {};
+  EXPECT_EQ(SendMessageW(bar, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 1);
+  EXPECT_EQ(edges[0], -1);
+  EXPECT_EQ(Panel(), L"Hosts文件大约有2条数据 【WinVista/Win7 下用户请以管理员身份运行.】");
+}
+
+TEST_F(GuiTest, PagesCoverTheTabsDisplayAreaAndTheGroupBoxesFillThem) {
+  StartWithFile("");
+  HWND tabs = Window(form().PageControl1);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
+  for (int i = 0; i < 2; ++i) {
+    wchar_t text[64] = {};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    EXPECT_STREQ(text, i == 0 ? L"Hosts文件编辑" : L"关于我们");
+  }
+  RECT display{};
+  GetClientRect(tabs, &display);
+  SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  MapWindowPoints(tabs, Form(), reinterpret_cast<POINT*>(&display), 2);
+  for (TTabSheet* page : {form().TabSheet1, form().TabSheet2}) {
+    const RECT rect = RectIn(Window(page), Form());
+    EXPECT_TRUE(EqualRect(&rect, &display)) << page->Name();
+  }
+  RECT page_client{};
+  GetClientRect(Window(form().TabSheet1), &page_client);
+  const RECT group = RectIn(Window(form().GroupBox1), Window(form().TabSheet1));
+  EXPECT_TRUE(EqualRect(&group, &page_client));
+  EXPECT_TRUE(IsWindowVisible(Window(form().TabSheet1)));
+  EXPECT_FALSE(IsWindowVisible(Window(form().TabSheet2)));
+}
+
+// --- Typing, adding and the count panel ---
+
+TEST_F(GuiTest, TypedEntryIsAddedSavedAndCounted) {
+  StartWithFile("127.0.0.1 localhost\r\n# comment\r\n");
+  Type(form().hostsData, L"http://127.0.0.1 ads.example.test/");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\r\n# comment\r\n127.0.0.1 ads.example.test\r\n");
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 3);
+  EXPECT_EQ(Panel(), L"3条数据");
+  EXPECT_EQ(TextOf(Window(form().hostsData)), L"");
+}
+
+TEST_F(GuiTest, TypedChineseTextReachesTheEntryInTheAnsiCodePage) {
+  if (GetACP() != 936) GTEST_SKIP() << "needs the Chinese code page";
+  StartWithFile("");
+  Type(form().hostsData, L"127.0.0.1 网站.test");
+  EXPECT_EQ(form().hostsData->Text(), "127.0.0.1 \xCD\xF8\xD5\xBE.test");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 \xCD\xF8\xD5\xBE.test\r\n");
+}
+
+// Each refusal shows the message box: caption "Lindavar", no icon, one "OK" that is the default
+// button, modal over the window; the focus goes back where it was.
+TEST_F(GuiTest, RefusedEntriesShowTheMessageBox) {
+  struct Case {
+    const char* name;
+    std::optional<std::wstring> typed;  // nullopt: the sample entry stays
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {"empty", std::wstring(), kAskForAddress},
+      {"sample", std::nullopt, kSampleIsExample},
+      {"duplicate", std::wstring(L"127.0.0.1 LOCALHOST"), kAlreadyThere},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    form_.reset();
+    StartWithFile("127.0.0.1 localhost\r\n");
+    if (test.typed) {
+      Type(form().hostsData, *test.typed);
+    } else {
+      SetFocus(Window(form().hostsData));
+    }
+    BoxWatcher watcher;
+    Press(form().ButtonSeQingWangZhiTianJia);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    const SeenBox& box = watcher.seen()[0];
+    EXPECT_EQ(box.caption, L"Lindavar");
+    EXPECT_EQ(box.text, test.message);
+    EXPECT_FALSE(box.has_icon);
+    EXPECT_EQ(box.buttons, std::vector<std::wstring>{L"OK"});
+    EXPECT_TRUE(box.first_button_is_default);
+    EXPECT_EQ(box.owner, Form());
+    EXPECT_FALSE(box.owner_enabled);
+    EXPECT_TRUE(IsWindowEnabled(Form()));
+    // The click gave the button the focus; it has it again once the box is closed.
+    EXPECT_EQ(GetFocus(), Window(form().ButtonSeQingWangZhiTianJia));
+    EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\r\n");
+  }
+}
+
+TEST_F(GuiTest, CtrlCInTheMessageBoxCopiesItsSevenLines) {
+  const std::wstring rule = L"---------------------------\r\n";
+  const std::wstring copied =
+      rule + L"Lindavar\r\n" + rule + kSampleIsExample + L"\r\n" + rule + L"OK   \r\n" + rule;
+  struct Case {
+    const char* name;
+    BoxWatcher::Keys keys;
+    bool copies;
+  };
+  const Case cases[] = {
+      {"ctrl", {'C', true, false, false}, true},
+      {"ctrl shift", {'C', true, true, false}, false},
+      {"ctrl alt", {'C', true, false, true}, false},
+      {"plain", {'C', false, false, false}, false},
+  };
+  StartWithFile("");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    SetClipboardText(L"untouched");
+    SetFocus(Window(form().hostsData));
+    BoxWatcher watcher(test.keys);
+    Press(form().ButtonSeQingWangZhiTianJia);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].clipboard, test.copies ? copied : L"untouched");
+  }
+}
+
+TEST_F(GuiTest, MessageBoxWrapsWithinHalfTheScreenAndIsCentred) {
+  StartWithFile("");
+  std::string long_text;
+  for (int i = 0; i < 60; ++i) long_text += "blocked address number " + std::to_string(i) + " ";
+  SetFocus(Window(form().EditSearch));
+  BoxWatcher watcher;
+  Application().ShowMessageBox(long_text);
+  ASSERT_EQ(watcher.seen().size(), 1u);
+  EXPECT_EQ(GetFocus(), Window(form().EditSearch));
+  const SeenBox& box = watcher.seen()[0];
+  const int screen_width = GetSystemMetrics(SM_CXSCREEN);
+  const int screen_height = GetSystemMetrics(SM_CYSCREEN);
+  EXPECT_LE(box.text_area.right - box.text_area.left, screen_width / 2);
+  EXPECT_GT(box.text_area.bottom - box.text_area.top, 3 * 12);  // several lines
+  const int centre_x = (box.frame.left + box.frame.right) / 2;
+  const int centre_y = (box.frame.top + box.frame.bottom) / 2;
+  EXPECT_NEAR(centre_x, screen_width / 2, 1);
+  EXPECT_NEAR(centre_y, screen_height / 2, 1);
+}
+
+// A save that fails shows the default error box; the line stays, the panel keeps its text.
+TEST_F(GuiTest, FailedSaveShowsTheErrorBoxAndKeepsTheLine) {
+  StartWithoutFolder();
+  EXPECT_EQ(Panel(), L"");
+  Type(form().hostsData, L"127.0.0.1 blocked.test");
+  BoxWatcher watcher;
+  Press(form().ButtonSeQingWangZhiTianJia);
+  ASSERT_EQ(watcher.seen().size(), 1u);
+  const SeenBox& box = watcher.seen()[0];
+  EXPECT_EQ(box.caption, L"Lindavar");
+  EXPECT_TRUE(box.has_icon);
+  EXPECT_EQ(box.buttons.size(), 1u);
+  EXPECT_EQ(box.text.rfind(L"Cannot create file \"", 0), 0u) << WideToUtf8(box.text);
+  EXPECT_EQ(box.text.back(), L'.');
+  EXPECT_FALSE(box.owner_enabled);
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 1);
+  EXPECT_EQ(Panel(), L"");
+  EXPECT_EQ(GetFocus(), Window(form().ButtonSeQingWangZhiTianJia));
+  EXPECT_FALSE(support::PathExists(HostsPath()));
+}
+
+// --- Selecting and deleting ---
+
+TEST_F(GuiTest, ShiftAndCtrlClicksSelectInTheEntryListAndDeleteRemovesThem) {
+  StartWithFile("a\r\nb\r\nc\r\nd\r\ne\r\n");
+  TListBox* list = form().ListBoxhosts;
+  HWND native = Window(list);
+  ClickRow(list, 0);
+  ClickRow(list, 2, /*shift=*/true);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(NativeSelection(native), (std::vector<int>{0, 1, 2}));
+  ClickRow(list, 1, false, /*ctrl=*/true);
+  ClickRow(list, 4, false, /*ctrl=*/true);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{0, 2, 4}));
+  EXPECT_EQ(NativeSelection(native), (std::vector<int>{0, 2, 4}));
+  EXPECT_EQ(list->ItemIndex(), 4);
+
+  Press(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_EQ(FileBytes(), "b\r\nd\r\n");
+  EXPECT_EQ(NativeCount(list), 2);
+  EXPECT_TRUE(NativeSelection(native).empty());
+  EXPECT_EQ(Panel(), L"2条数据");
+}
+
+TEST_F(GuiTest, ArrowKeysWithShiftExtendTheSelection) {
+  StartWithFile("a\r\nb\r\nc\r\nd\r\n");
+  TListBox* list = form().ListBoxhosts;
+  ClickRow(list, 1);
+  SetFocus(Window(list));
+  PressKey(Form(), VK_DOWN, /*shift=*/true);
+  PressKey(Form(), VK_DOWN, /*shift=*/true);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(list->ItemIndex(), 3);
+}
+
+TEST_F(GuiTest, ClickedSearchResultIsDeletedAndTheSearchRepeated) {
+  StartWithFile("127.0.0.1 a.com\r\n127.0.0.1 b.net\r\n127.0.0.1 c.com\r\n");
+  Type(form().EditSearch, L"*.COM");
+  Press(form().ButtonSearch);
+  TListBox* results = form().ListBoxSearch;
+  ASSERT_EQ(NativeCount(results), 2);
+  ClickRow(results, 1);
+  EXPECT_EQ(results->ItemIndex(), 1);
+  Press(form().Button1);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 a.com\r\n127.0.0.1 b.net\r\n");
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 2);
+  EXPECT_EQ(NativeCount(results), 1);
+  EXPECT_EQ(Panel(), L"2条数据");
+}
+
+TEST_F(GuiTest, AMillionLinesAppearInTheListAtOnce) {
+  std::string bytes;
+  constexpr int kLines = 1000000;
+  bytes.reserve(kLines * 24);
+  for (int i = 0; i < kLines; ++i) bytes += "127.0.0.1 h" + std::to_string(i) + ".test\r\n";
+  StartWithFile(bytes);
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), kLines);
+  EXPECT_EQ(Panel(), L"Hosts文件大约有1000000条数据 【WinVista/Win7 下用户请以管理员身份运行.】");
+  HWND native = Window(form().ListBoxhosts);
+  SendMessageW(native, LB_SETTOPINDEX, kLines - 1, 0);
+  ClickRow(form().ListBoxhosts, kLines - 1);
+  EXPECT_EQ(VclSelection(form().ListBoxhosts), std::vector<int>{kLines - 1});
+  Press(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), kLines - 1);
+  EXPECT_EQ(Panel(), L"999999条数据");
+  EXPECT_EQ(FileBytes()->size(), bytes.size() - std::string("127.0.0.1 h999999.test\r\n").size());
+}
+
+// --- Keyboard: tab order, Enter and Esc ---
+
+TEST_F(GuiTest, TabMovesThroughThePageInItsTabOrder) {
+  StartWithFile("a\r\n");
+  const std::vector<HWND> order = {Window(form().ButtonSeQingWangZhiTianJia),
+                                   Window(form().ButtonSeQingWangZhiShanChu),
+                                   Window(form().EditSearch),
+                                   Window(form().ButtonSearch),
+                                   Window(form().ListBoxSearch),
+                                   Window(form().Button1),
+                                   Window(form().ListBoxhosts),
+                                   Window(form().PageControl1),
+                                   Window(form().hostsData)};
+  SetFocus(Window(form().hostsData));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    PressKey(Form(), VK_TAB);
+    EXPECT_EQ(GetFocus(), order[i]) << "after " << i + 1 << " Tab";
+  }
+  for (std::size_t i = order.size() - 1; i > 0; --i) {
+    PressKey(Form(), VK_TAB, /*shift=*/true);
+    EXPECT_EQ(GetFocus(), order[i - 1]) << "Shift+Tab back to " << i - 1;
+  }
+}
+
+TEST_F(GuiTest, EnterAndEscInTheEditBoxPressNoButton) {
+  StartWithFile("a\r\n");
+  SetFocus(Window(form().hostsData));
+  BoxWatcher watcher;
+  PressKey(Form(), VK_RETURN);
+  PressKey(Form(), VK_ESCAPE);
+  EXPECT_TRUE(watcher.seen().empty());
+  EXPECT_TRUE(IsWindow(Form()));
+  EXPECT_EQ(FileBytes(), "a\r\n");
+  EXPECT_EQ(form().hostsData->Text(), "127.0.0.1 www.***.com");
+}
+
+TEST_F(GuiTest, EnterPressesTheButtonThatHasTheFocus) {
+  StartWithFile("a\r\n");
+  SetFocus(Window(form().ButtonSeQingWangZhiTianJia));
+  BoxWatcher watcher;
+  PressKey(Form(), VK_RETURN);
+  ASSERT_EQ(watcher.seen().size(), 1u);
+  EXPECT_EQ(watcher.seen()[0].text, kSampleIsExample);
+}
+
+// --- The About page and the links ---
+
+TEST_F(GuiTest, ClickingTheSecondTabShowsTheAboutPage) {
+  StartWithFile("");
+  ClickTab(1);
+  EXPECT_EQ(form().PageControl1->ActivePage(), form().TabSheet2);
+  EXPECT_TRUE(IsWindowVisible(Window(form().TabSheet2)));
+  EXPECT_FALSE(IsWindowVisible(Window(form().TabSheet1)));
+  EXPECT_EQ(TextOf(Window(form().Edit_Ver)), L"2.0.20100516");
+  EXPECT_EQ(TextOf(Window(form().Memo_Updatelog)),
+            L"1.修正了个别时候无法读取hosts文件的情况\r\n2.美化了程序皮肤\r\n3.加入了多选删除");
+  ClickTab(0);
+  EXPECT_EQ(form().PageControl1->ActivePage(), form().TabSheet1);
+  EXPECT_TRUE(IsWindowVisible(Window(form().TabSheet1)));
+}
+
+TEST_F(GuiTest, MottoHasItsOwnTwentyNinePixelFont) {
+  StartWithFile("");
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(Window(form().Label17), WM_GETFONT, 0, 0));
+  LOGFONTW logical{};
+  ASSERT_NE(GetObjectW(font, sizeof(logical), &logical), 0);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(logical.lfHeight, -MulDiv(29, dpi, 96));
+  EXPECT_STREQ(logical.lfFaceName, L"宋体");
+}
+
+TEST_F(GuiTest, LinkLabelsHaveTheirColoursAndCursors) {
+  StartWithFile("");
+  struct Case {
+    TLabel* label;
+    COLORREF colour;
+    const wchar_t* cursor;
+  };
+  const Case cases[] = {
+      {form().Label2, RGB(0, 0, 255), IDC_HELP},  {form().Label19, RGB(0, 128, 0), IDC_HAND},
+      {form().Label20, RGB(255, 0, 0), IDC_HELP}, {form().Label6, RGB(0, 128, 0), IDC_HAND},
+      {form().Label18, RGB(0, 128, 0), IDC_HAND},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label->Name());
+    HWND label = Window(test.label);
+    HWND parent = GetParent(label);
+    HDC dc = GetDC(label);
+    SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(GetTextColor(dc), test.colour);
+    ReleaseDC(label, dc);
+    EXPECT_EQ(SendMessageW(parent, WM_SETCURSOR, reinterpret_cast<WPARAM>(label),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              TRUE);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, test.cursor));
+  }
+}
+
+TEST_F(GuiTest, ClickedLinksOpenTheirAddressWithTheWindowAsOwner) {
+  StartWithFile("");
+  ClickLabel(form().Label2);
+  ClickTab(1);
+  ClickLabel(form().Label6);
+  ASSERT_EQ(shell_.opened().size(), 2u);
+  EXPECT_EQ(shell_.opened()[0].address, shell_.opened()[1].address);
+  EXPECT_EQ(shell_.opened()[0].owner_window, Form());
+  EXPECT_TRUE(shell_.opened()[0].address.ends_with("2.0.20100516"));
+
+  Type(form().Edit_Ver, L"9 & 9");
+  ClickTab(0);
+  ClickLabel(form().Label20);
+  ASSERT_EQ(shell_.opened().size(), 3u);
+  EXPECT_TRUE(shell_.opened()[2].address.ends_with("ver=9 & 9")) << shell_.opened()[2].address;
+}
+
+TEST_F(GuiTest, PlainLabelsOpenNothing) {
+  StartWithFile("");
+  ClickLabel(form().Label1);
+  ClickTab(1);
+  for (TLabel* label : {form().Label3, form().Label4, form().Label5, form().Label17}) {
+    ClickLabel(label);
+  }
+  EXPECT_TRUE(shell_.opened().empty());
+  EXPECT_TRUE(IsWindowEnabled(Form()));
+}
+
+}  // namespace
+}  // namespace lindavar::guitest
