@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "FormDriver.h"
+#include "platform/Platform.h"
 #include "support/SystemErrors.h"
 
 namespace lindavar::apptest {
@@ -203,6 +204,19 @@ TEST_F(FormTest, AFailedDeleteKeepsTheEntriesGoneAndTheOldCount) {
   EXPECT_THAT(Entries(), ElementsAre("l0", "l2", "l4"));
   EXPECT_EQ(FileBytes(), kFiveLines);
   EXPECT_EQ(Panel(), LoadText(5));
+}
+
+TEST_F(FormTest, AChineseEntryGoesToTheFileAsTheCodePagesBytesAndIsFoundAgain) {
+  StartWithFile("127.0.0.1 a.com\r\n");
+  const std::string entry = platform::Utf8ToAnsi("127.0.0.1 www.中文网站.com # 屏蔽");
+  Type(form().hostsData, entry);
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(FileBytes(), "127.0.0.1 a.com\r\n" + entry + "\r\n");
+  Type(form().EditSearch, platform::Utf8ToAnsi("中文"));
+  Press(form().ButtonSearch);
+  EXPECT_THAT(Rows(), ElementsAre(entry));
+  EXPECT_THAT(Numbers(), ElementsAre("1"));
 }
 
 }  // namespace
