@@ -14,6 +14,24 @@ void LineList::Reserve(std::size_t lines, std::size_t bytes) {
   bytes_.reserve(bytes);
 }
 
+void LineList::Adopt(std::string block) {
+  spans_.clear();
+  live_bytes_ = 0;
+  bytes_ = std::move(block);
+}
+
+void LineList::AppendStored(std::size_t offset, std::size_t length) {
+  if (length > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("LineList: line too long");
+  }
+  const std::size_t last_end = spans_.empty() ? 0 : spans_.back().offset + spans_.back().length;
+  if (offset < last_end || offset > bytes_.size() || length > bytes_.size() - offset) {
+    throw std::invalid_argument("LineList: a stored line out of the block or out of order");
+  }
+  spans_.push_back({offset, static_cast<std::uint32_t>(length)});
+  live_bytes_ += length;
+}
+
 void LineList::Append(std::string_view line) {
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("LineList: line too long");

@@ -19,6 +19,13 @@ class LineList {
   }
 
   void Reserve(std::size_t lines, std::size_t bytes);
+  // Makes `block` the store, with no lines yet: a file read whole becomes the list in place, its
+  // lines added with AppendStored and its line ends left between them as unused space. Room the
+  // block has beyond its size takes lines appended later without moving it.
+  void Adopt(std::string block);
+  // Appends the line at [offset, offset + length) of the block, which must lie after the last
+  // line's end (std::invalid_argument otherwise): lines keep their order in the block.
+  void AppendStored(std::size_t offset, std::size_t length);
   // `line` may be a line of this list. Throws std::length_error for a line of 4 GiB or more.
   void Append(std::string_view line);
   // Removes one line; the lines behind it move up by one. Throws std::out_of_range for an index
@@ -32,8 +39,14 @@ class LineList {
   // Bytes of live line content (without the space of removed lines not yet reclaimed).
   std::size_t content_bytes() const { return live_bytes_; }
   // Bytes the block holds, removed lines' space included; the block is compacted whenever
-  // that space would exceed the live content.
+  // a removal leaves that space larger than the live content (an adopted block's line ends count
+  // as such space).
   std::size_t stored_bytes() const { return bytes_.size(); }
+
+  // The block and each line's place in it, for scans of many lines at once: lines lie in the
+  // block in list order, each after the one before it, with at most unused space between them.
+  const char* block() const { return bytes_.data(); }
+  std::size_t offset(std::size_t i) const { return static_cast<std::size_t>(spans_[i].offset); }
 
  private:
   struct Span {
@@ -42,7 +55,7 @@ class LineList {
   };
   void CompactIfWasteful();
 
-  std::vector<char> bytes_;
+  std::string bytes_;
   std::vector<Span> spans_;
   std::size_t live_bytes_ = 0;
 };

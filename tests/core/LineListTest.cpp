@@ -139,6 +139,49 @@ TEST(LineListReclaimTest, ErasingTheLastLineGivesItsSpaceBack) {
   EXPECT_EQ(list.stored_bytes(), 0u);
 }
 
+// A file read whole becomes the list without a copy: its line ends stay in the block unused.
+TEST(LineListAdoptTest, TakesTheBlockInPlace) {
+  std::string block = "127.0.0.1 one\r\n\r\n# two\r\n0.0.0.0 three";
+  block.reserve(block.size() + 64);
+  const char* const data = block.data();
+  LineList list;
+  list.Append("left over from before");
+  list.Adopt(std::move(block));
+  EXPECT_TRUE(list.empty());
+  list.AppendStored(0, 13);
+  list.AppendStored(15, 0);
+  list.AppendStored(17, 5);
+  list.AppendStored(24, 13);
+  EXPECT_EQ(list.block(), data);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"127.0.0.1 one", "", "# two", "0.0.0.0 three"}));
+  EXPECT_EQ(list.offset(2), 17u);
+  EXPECT_EQ(list.content_bytes(), 31u);
+  // Appends go after the adopted bytes, into the room the block already has.
+  list.Append("0.0.0.0 four");
+  list.Append(list[0]);
+  EXPECT_EQ(list.block(), data);
+  EXPECT_EQ(list.offset(4), 37u);
+  list.Erase(1);
+  list.EraseFlagged({1, 0, 0, 0, 1});
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"# two", "0.0.0.0 three", "0.0.0.0 four"}));
+  EXPECT_LE(list.stored_bytes() - list.content_bytes(), list.content_bytes());
+}
+
+TEST(LineListAdoptTest, StoredLinesMustKeepTheirOrderInsideTheBlock) {
+  LineList list;
+  list.Adopt(std::string(100, 'x'));
+  list.AppendStored(10, 10);
+  EXPECT_THROW(list.AppendStored(15, 1), std::invalid_argument);   // overlaps the last line
+  EXPECT_THROW(list.AppendStored(5, 1), std::invalid_argument);    // before it
+  EXPECT_THROW(list.AppendStored(90, 11), std::invalid_argument);  // past the block's end
+  EXPECT_THROW(list.AppendStored(101, 0), std::invalid_argument);
+  EXPECT_EQ(list.size(), 1u);
+  list.AppendStored(20, 0);
+  list.AppendStored(20, 80);
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(list.content_bytes(), 90u);
+}
+
 // Random appends (own lines too), erasures, flagged erasures and clears against a vector.
 TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
   std::mt19937 rng(20100516);
