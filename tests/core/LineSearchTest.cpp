@@ -1,0 +1,142 @@
+// Tests of the search's bulk pass: it must find exactly the lines that folding each line and
+// matching it alone finds, whatever lies between the lines in the block.
+#include "core/LineSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/AnsiText.h"
+#include "core/ZiFuChuanSouSuo.h"
+
+namespace lindavar {
+namespace {
+
+std::vector<std::size_t> Found(const LineList& lines, std::string_view keyword,
+                               unsigned code_page) {
+  const std::string pattern = AnsiLowerCase("*" + std::string(keyword) + "*", code_page);
+  std::vector<std::size_t> found;
+  FindMatchingLines(lines, pattern, code_page, [&found](std::size_t i) { found.push_back(i); });
+  return found;
+}
+
+// The search as defined: each line lower-cased on its own and matched against the pattern.
+std::vector<std::size_t> Expected(const LineList& lines, std::string_view keyword,
+                                  unsigned code_page) {
+  const std::string pattern = AnsiLowerCase("*" + std::string(keyword) + "*", code_page);
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (MatchText(AnsiLowerCase(lines[i], code_page), pattern)) found.push_back(i);
+  }
+  return found;
+}
+
+LineList ListOf(const std::vector<std::string>& lines) {
+  LineList list;
+  for (const std::string& line : lines) list.Append(line);
+  return list;
+}
+
+using Rows = std::vector<std::size_t>;
+
+TEST(LineSearchTest, FindsEachLineOnceInItsOwnCase) {
+  const LineList lines = ListOf({"127.0.0.1 ADS.example", "0.0.0.0 www.x", "", "ads ads ads",
+                                 "0.0.0.0 leads.example # Ads", "a", "ds"});
+  EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), (Rows{0, 3, 4}));
+  EXPECT_EQ(Found(lines, "ADS", kCodePageUtf8), (Rows{0, 3, 4}));
+  EXPECT_EQ(Found(lines, "a", kCodePageUtf8), (Rows{0, 3, 4, 5}));
+  EXPECT_EQ(Found(lines, " ", kCodePageUtf8), (Rows{0, 1, 3, 4}));
+  EXPECT_EQ(Found(lines, "a?s", kCodePageUtf8), (Rows{0, 3, 4}));
+  EXPECT_EQ(Found(lines, "*", kCodePageUtf8), (Rows{0, 1, 3, 4, 5, 6}));  // all but the blank
+  EXPECT_EQ(Found(lines, "zzz", kCodePageUtf8), Rows{});
+}
+
+// The lines lie back to back in the block: a keyword must never be found across two of them,
+// in the line ends of a block read whole, or in the space a removed line left behind.
+TEST(LineSearchTest, NeverFindsAKeywordAcrossLinesOrInUnusedSpace) {
+  LineList lines = ListOf({"xa", "ds", "adsremoved", "x", "ad", "s"});
+  lines.Erase(2);  // its bytes stay in the block until it is compacted
+  EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Rows{});
+  EXPECT_EQ(Found(lines, "removed", kCodePageUtf8), Rows{});
+  EXPECT_EQ(Found(lines, "a*d*s", kCodePageUtf8), Rows{});
+
+  LineList file;
+  file.Adopt("0.0.0.0 a\r\nds.example\r\nads\r\n");
+  file.AppendStored(0, 9);
+  file.AppendStored(11, 10);
+  file.AppendStored(23, 3);
+  EXPECT_EQ(Found(file, "ads", kCodePageUtf8), Rows{2});
+  EXPECT_EQ(Found(file, "a\r\nds", kCodePageUtf8), Rows{});
+  EXPECT_EQ(Found(file, "\n", kCodePageUtf8), Rows{});
+}
+
+// ASCII bytes fold alike in every code page, except where a GBK trail byte stands.
+TEST(LineSearchTest, FoldsByTheCodePage) {
+  const LineList lines = ListOf({"\x81\x41", "A", "\xA3\xC1 full-width A", "CAF\xC3\x89"});
+  EXPECT_EQ(Found(lines, "a", kCodePageGbk), (Rows{1, 2, 3}));  // 0x41 after 0x81 is no letter
+  EXPECT_EQ(Found(lines, "\x81\x41", kCodePageGbk), Rows{0});
+  EXPECT_EQ(Found(lines, "\xA3\xE1", kCodePageGbk), Rows{2});  // its small letter
+  EXPECT_EQ(Found(lines, "caf\xC3\xA9", kCodePageUtf8), Rows{3});
+  EXPECT_EQ(Found(lines, "caf\xC3\xA9", 1252), Rows{});
+  EXPECT_EQ(Found(lines, "caf\xC3\x89", 1252), Rows{3});
+}
+
+TEST(LineSearchTest, LinesLongerThanAPieceAndHitsAtTheirEnds) {
+  const std::string huge = std::string(700000, 'x') + "ADS";
+  const LineList lines = ListOf({"ads", huge, "y" + std::string(300000, 'Y'), "adsx", huge});
+  EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), (Rows{0, 1, 3, 4}));
+  EXPECT_EQ(Found(lines, "x*ads", kCodePageUtf8), (Rows{1, 4}));
+  EXPECT_EQ(Found(lines, "yy", kCodePageUtf8), Rows{2});
+}
+
+// A NUL ends a line for the matcher, as it ends the C strings the search has always compared.
+TEST(LineSearchTest, ANulEndsTheLineForTheMatch) {
+  const LineList lines = ListOf({std::string("ab\0ads", 6), "ads"});
+  EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Expected(lines, "ads", kCodePageUtf8));
+  EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Rows{1});
+}
+
+// Random lists (appended, read whole, with removals) and random keywords against the definition.
+TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
+  std::mt19937 rng(2010);
+  const std::vector<std::string> pieces = {"a",  "A", "d",        "D",        "s",        "S",
+                                           ".",  " ", "\xA3\xC1", "\xA3\xE1", "\x81\x41", "\x81",
+                                           "\r", "*", "\xC3\x89", "\xC3\xA9"};
+  const auto random_text = [&](unsigned most) {
+    std::string text;
+    const unsigned n = rng() % (most + 1);
+    for (unsigned k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    return text;
+  };
+  for (unsigned code_page : {kCodePageGbk, kCodePageUtf8, 1252u}) {
+    SCOPED_TRACE(code_page);
+    for (int round = 0; round < 200; ++round) {
+      LineList lines;
+      if (round % 2 == 0) {
+        for (int i = 0; i < 200; ++i) lines.Append(random_text(8));
+      } else {
+        std::string block;
+        std::vector<std::pair<std::size_t, std::size_t>> spans;
+        for (int i = 0; i < 200; ++i) {
+          const std::string line = random_text(8);
+          spans.emplace_back(block.size(), line.size());
+          block += line + (rng() % 2 ? "\r\n" : "\n");
+        }
+        lines.Adopt(block);
+        for (const auto& [offset, length] : spans) lines.AppendStored(offset, length);
+      }
+      for (int k = 0; k < 30; ++k) lines.Erase(rng() % lines.size());
+      for (int k = 0; k < 20; ++k) {
+        std::string keyword = random_text(4);
+        if (keyword.empty()) keyword = "a";
+        ASSERT_EQ(Found(lines, keyword, code_page), Expected(lines, keyword, code_page))
+            << "round " << round << " keyword \"" << keyword << "\"";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lindavar
