@@ -3,11 +3,12 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "app/Layout.h"
 #include "core/AnsiText.h"
 #include "core/HostsText.h"
-#include "core/ZiFuChuanSouSuo.h"
+#include "core/LineSearch.h"
 #include "vcl/Dialogs.h"
 #include "vcl/SysUtils.h"
 
@@ -260,7 +261,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
       if (entries.Count() != 0) ++removals_;  // a held pick cannot name a reloaded entry
       entries.Clear();
       if (HostsPath.empty()) return;
-      const platform::ReadResult read = services_.files.ReadWhole(HostsPath);
+      platform::ReadResult read = services_.files.ReadWhole(HostsPath);
       switch (read.status) {
         case platform::ReadStatus::kMissing:
           file_read_whole_ = true;  // nothing to lose: a later Save creates the file
@@ -271,7 +272,8 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
         case platform::ReadStatus::kOk:
           break;
       }
-      decoded = DecodeHosts(read.bytes, [&entries](std::string_view line) { entries.Add(line); });
+      // The bytes read become the entry list in place: no copy of a file of a million lines.
+      decoded = entries.TakeHostsText(std::move(read.bytes));
     }
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
     file_read_whole_ = !decoded.stopped_at_nul;
@@ -344,17 +346,11 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
   const unsigned code_page = services_.code_page;
   const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
   const TStrings& entries = ListBoxhosts->Items();
-  const std::size_t count = entries.Count();
-  std::string folded;  // one buffer for every entry of the pass
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view entry = entries[i];
-    folded.assign(entry);
-    AnsiLowerCaseInPlace(folded.data(), folded.size(), code_page);
-    if (MatchText(folded, pattern)) {
-      rows.Add(entry);
-      numbers.Add(IntToStr(static_cast<long long>(i)));
-    }
-  }
+  // Each entry lower-cased and matched, in order: the entries are folded and scanned in bulk.
+  FindMatchingLines(entries.lines(), pattern, code_page, [&](std::size_t i) {
+    rows.Add(entries[i]);
+    numbers.Add(IntToStr(static_cast<long long>(i)));
+  });
 }
 
 void TForm1::ListBoxSearchClick(TObject* /*sender*/) {

@@ -1,6 +1,7 @@
 // The string list: lines in one block, with hooks that let a list box keep its state in step.
 #include "vcl/Classes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -64,6 +65,28 @@ void TStrings::SetText(std::string_view text) {
 }
 
 std::string TStrings::Text() const { return EncodeHosts(lines_); }
+
+HostsDecodeResult TStrings::TakeHostsText(std::string bytes) {
+  // One span per line end at most (and one for a last line without one): reserved at once, so
+  // that a million spans are not copied again and again while they grow.
+  lines_.Clear();
+  lines_.Reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 0);
+  lines_.Adopt(std::move(bytes));
+  const char* const block = lines_.block();
+  bool full = false;
+  const HostsDecodeResult result =
+      DecodeHosts(std::string_view(block, lines_.stored_bytes()), [&](std::string_view line) {
+        if (lines_.size() >= capacity_limit_) {
+          full = true;
+          return;
+        }
+        lines_.AppendStored(static_cast<std::size_t>(line.data() - block), line.size());
+      });
+  NoteChange();
+  Reset();
+  if (full) throw EOutOfResources();
+  return result;
+}
 
 void TStrings::BeginUpdate() { ++update_count_; }
 

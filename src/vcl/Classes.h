@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/FoldedSet.h"
+#include "core/HostsText.h"
 #include "core/LineList.h"
 #include "vcl/SysUtils.h"
 
@@ -40,6 +41,11 @@ class TStrings {
   void SetText(std::string_view text);
   // Every line followed by CR LF.
   std::string Text() const;
+  // Replaces the content with the entries of a hosts file's bytes (cut as DecodeHosts cuts them,
+  // so a NUL ends them), keeping the bytes' own buffer as the store: a file read whole becomes
+  // the list without a copy. With more lines than the list takes, it keeps those that fit and
+  // raises EOutOfResources.
+  HostsDecodeResult TakeHostsText(std::string bytes);
 
   // Removes every line whose flag is non-zero in one pass (one flag per line), keeping the
   // order of the rest.

@@ -113,5 +113,35 @@ TEST(StringsTest, UpdateEndsOnceAtTheOutermostEndAndOnlyAfterAChange) {
   EXPECT_EQ(list.update_ends, 1);
 }
 
+// A hosts file read whole becomes the list in its own buffer, told to the owner as one reset.
+TEST(StringsTest, TakeHostsTextKeepsTheBytesBuffer) {
+  CountingStrings list;
+  list.Add("before");
+  std::string bytes = "# header\r\n\r\n127.0.0.1 a.example\rlone cr\nlf only";
+  const char* const buffer = bytes.data();
+  const HostsDecodeResult result = list.TakeHostsText(std::move(bytes));
+  EXPECT_FALSE(result.stopped_at_nul);
+  EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"# header", "", "127.0.0.1 a.example",
+                                                     "lone cr", "lf only"}));
+  EXPECT_EQ(list[2].data(), buffer + 12);  // in place, not copied
+  EXPECT_EQ(list.resets, 1);
+  EXPECT_EQ(list.appended, 1);  // the Add before only
+  list.Add("added");
+  list.Delete(0);
+  EXPECT_EQ(list.Text(), "\r\n127.0.0.1 a.example\r\nlone cr\r\nlf only\r\nadded\r\n");
+
+  EXPECT_TRUE(list.TakeHostsText(std::string("a\r\nb\0c\r\n", 9)).stopped_at_nul);
+  EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b"}));
+  list.TakeHostsText("");
+  EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST(StringsTest, TakeHostsTextIntoAFullListKeepsWhatFits) {
+  TStringList list;
+  list.SetCapacityLimit(2);
+  EXPECT_THROW(list.TakeHostsText("a\r\nb\r\nc\r\n"), EOutOfResources);
+  EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace lindavar
