@@ -217,7 +217,7 @@ TEST_F(GuiTest, WindowCanBeMinimisedButNeitherMaximisedNorResized) {
   EXPECT_FALSE(IsIconic(Form()));
 }
 
-TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsAtThisResolution) {
+TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsHighAtThisResolution) {
   StartWithFile("");
   HFONT font = reinterpret_cast<HFONT>(SendMessageW(Window(form().hostsData), WM_GETFONT, 0, 0));
   LOGFONTW logical{};
@@ -227,7 +227,9 @@ TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsAtThisResolution) {
   ReleaseDC(nullptr, screen);
   EXPECT_STREQ(logical.lfFaceName, L"宋体");
   EXPECT_EQ(logical.lfHeight, -MulDiv(12, dpi, 96));
-  EXPECT_EQ(logical.lfCharSet, ANSI_CHARSET);
+  // Where the code page is not the Chinese one, the font of the Chinese character set is asked
+  // for, so that the captions keep their characters.
+  EXPECT_EQ(logical.lfCharSet, GetACP() == 936 ? ANSI_CHARSET : GB2312_CHARSET);
   EXPECT_EQ(logical.lfWeight, FW_NORMAL);
   EXPECT_FALSE(logical.lfItalic || logical.lfUnderline);
 }
@@ -311,9 +313,7 @@ TEST_F(GuiTest, NoTwoVisibleControlsOverlapOnEitherPage) {
     HWND panel = Window(holder);
     std::vector<HWND> controls;
     for (HWND child : Descendants(panel)) {
-      const bool frame = (GetWindowLongW(child, GWL_STYLE) & 0x0F) == BS_GROUPBOX &&
-                         _wcsicmp(ClassOf(child).c_str(), L"Button") == 0;
-      if (GetParent(child) == panel && !frame && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) {
+      if (GetParent(child) == panel && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) {
         controls.push_back(child);
       }
     }
@@ -636,11 +636,17 @@ TEST_F(GuiTest, ClickingTheSecondTabShowsTheAboutPage) {
   EXPECT_TRUE(IsWindowVisible(Window(form().TabSheet2)));
   EXPECT_FALSE(IsWindowVisible(Window(form().TabSheet1)));
   EXPECT_EQ(TextOf(Window(form().Edit_Ver)), L"2.0.20100516");
-  EXPECT_EQ(TextOf(Window(form().Memo_Updatelog)),
-            L"1.修正了个别时候无法读取hosts文件的情况\r\n2.美化了程序皮肤\r\n3.加入了多选删除");
   ClickTab(0);
   EXPECT_EQ(form().PageControl1->ActivePage(), form().TabSheet1);
   EXPECT_TRUE(IsWindowVisible(Window(form().TabSheet1)));
+}
+
+// The update notes are the program's own Chinese lines, and must read so whatever the system's
+// code page.
+TEST_F(GuiTest, UpdateNotesShowTheirChineseLines) {
+  StartWithFile("");
+  EXPECT_EQ(TextOf(Window(form().Memo_Updatelog)),
+            L"1.修正了个别时候无法读取hosts文件的情况\r\n2.美化了程序皮肤\r\n3.加入了多选删除");
 }
 
 TEST_F(GuiTest, MottoHasItsOwnTwentyNinePixelFont) {

@@ -61,6 +61,7 @@ void LayOut(HWND box, MessageDialog& dialog) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  metrics.lfMessageFont.lfCharSet = CharsetForChineseText(metrics.lfMessageFont.lfCharSet);
   dialog.font = CreateFontIndirectW(&metrics.lfMessageFont);
 
   HDC dc = GetDC(box);

@@ -1,9 +1,11 @@
-// Controls that hold others: a page (a plain panel) and a group box (a panel with the system's
-// group frame at the bottom of its children). Panels pass their children's notifications to
-// the form and let the dialog manager tab into them.
+// Controls that hold others: a page (a plain panel) and a group box (a panel that draws a group
+// frame beneath its children). Panels pass their children's notifications to the form and let
+// the dialog manager tab into them.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include "vcl/ComCtrls.h"
 #include "vcl/win32/FormPeer.h"
@@ -54,41 +56,40 @@ class GroupBoxPeer : public PanelPeer {
  public:
   using PanelPeer::PanelPeer;
 
-  void ChildrenPlaced() override {
-    if (frame_ != nullptr) {
-      SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The frame is drawn beneath the controls it holds: the system's themed group box where the
+  // program runs with visual styles, an etched rectangle otherwise. A caption, when there is
+  // one, interrupts the frame's top line.
+  void PaintOwn(HDC dc) override {
+    HFONT font = form().FontFor(control().Font());
+    HGDIOBJ previous = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT frame{0, metrics.tmHeight / 2, place().width, place().height};
+    if (HTHEME theme = IsAppThemed() ? OpenThemeData(hwnd(), L"BUTTON") : nullptr) {
+      DrawThemeBackground(theme, dc, BP_GROUPBOX, GBS_NORMAL, &frame, nullptr);
+      CloseThemeData(theme);
+    } else {
+      DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     }
+    const std::wstring caption = Utf8ToWide(control().Caption());
+    if (!caption.empty()) {
+      RECT text{metrics.tmAveCharWidth, 0, place().width, metrics.tmHeight};
+      SetBkColor(dc, ToColorRef(control().Color()));
+      SetTextColor(dc, ToColorRef(control().Font().color));
+      DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                DT_SINGLELINE | DT_LEFT | DT_TOP);
+    }
+    SelectObject(dc, previous);
   }
 
  protected:
-  HWND MakeWindow(HWND parent, const Rect& place) override {
-    HWND panel = PanelPeer::MakeWindow(parent, place);
-    if (panel == nullptr) return nullptr;
-    // The frame is the system's group box, lying beneath the controls it frames.
-    frame_ =
-        CreateWindowExW(0, WC_BUTTONW, Utf8ToWide(control().Caption()).c_str(),
-                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, place.width,
-                        place.height, panel, nullptr, GetModuleHandleW(nullptr), nullptr);
-    return panel;
-  }
-
-  void ApplyState() override {
-    if (frame_ != nullptr) {
-      SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(form().FontFor(control().Font())),
-                   FALSE);
-    }
-  }
-
   void Update(const ChangeInfo& change) override {
-    if (change.what == Change::kText && frame_ != nullptr) {
-      SetWindowTextW(frame_, Utf8ToWide(control().Caption()).c_str());
+    if (change.what == Change::kText) {
+      Repaint();
       return;
     }
     PanelPeer::Update(change);
   }
-
- private:
-  HWND frame_ = nullptr;
 };
 
 }  // namespace

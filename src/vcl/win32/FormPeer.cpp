@@ -20,7 +20,7 @@ bool SameShape(const TFont& a, const TFont& b) {
 }
 
 // The class library's character sets carry GDI's numbers (and GDI's names are macros here).
-BYTE CharsetOf(const TFont& font) { return static_cast<BYTE>(font.charset); }
+BYTE CharsetOf(const TFont& font) { return CharsetForChineseText(static_cast<BYTE>(font.charset)); }
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -280,6 +280,7 @@ void FormPeer::MoveFocus(bool previous) {
 }
 
 void FormPeer::PaintChildFrames(HWND container, HDC dc) {
+  if (Win32Peer* own = FromWindow(container); own != nullptr && own != this) own->PaintOwn(dc);
   for (Win32Peer* peer : peers_) {
     if (peer->native_parent() == container && peer->control().Visible()) {
       peer->PaintOnParent(dc);

@@ -17,6 +17,9 @@ namespace {
 class StatusBarPeer : public Win32Peer {
  public:
   using Win32Peer::Win32Peer;
+  ~StatusBarPeer() override {
+    if (font_ != nullptr) DeleteObject(font_);
+  }
 
  protected:
   HWND MakeWindow(HWND parent, const Rect& place) override {
@@ -30,6 +33,17 @@ class StatusBarPeer : public Win32Peer {
   bool TakesFont() const override { return false; }
 
   void ApplyState() override {
+    // The system's status-bar font, in the character set that has the panel's Chinese text.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+      const BYTE wanted = CharsetForChineseText(metrics.lfStatusFont.lfCharSet);
+      if (wanted != metrics.lfStatusFont.lfCharSet && font_ == nullptr) {
+        metrics.lfStatusFont.lfCharSet = wanted;
+        font_ = CreateFontIndirectW(&metrics.lfStatusFont);
+        SendMessageW(hwnd(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      }
+    }
     LayOutPanels();
     const auto& bar = static_cast<const TStatusBar&>(control());
     for (std::size_t i = 0; i < bar.Panels().size(); ++i) ShowPanelText(i);
@@ -75,6 +89,8 @@ class StatusBarPeer : public Win32Peer {
     if (panel.bevel == TStatusPanelBevel::pbRaised) how |= SBT_POPOUT;
     SendMessageW(hwnd(), SB_SETTEXTW, how, reinterpret_cast<LPARAM>(text.c_str()));
   }
+
+  HFONT font_ = nullptr;  // only where the system's own lacks the Chinese characters
 };
 
 }  // namespace

@@ -50,6 +50,8 @@ class Win32Peer : public ControlPeer {
   HCURSOR Cursor() const;
   // Drawn on the native parent's surface beneath the children (frames, rules).
   virtual void PaintOnParent(HDC dc) { (void)dc; }
+  // Drawn on the control's own window beneath its children (a group box's frame).
+  virtual void PaintOwn(HDC dc) { (void)dc; }
 
   // For controls that hold others: the window their children live in, the offset of this
   // control's client area in it, and the size the children align in.

@@ -33,6 +33,13 @@ std::string WideToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide);
 std::wstring AnsiToWide(std::string_view ansi) { return ToWide(CP_ACP, ansi); }
 std::string WideToAnsi(std::wstring_view wide) { return FromWide(CP_ACP, wide); }
 
+unsigned char CharsetForChineseText(unsigned char requested) {
+  constexpr UINT kChineseCodePage = 936;
+  if (GetACP() == kChineseCodePage) return requested;
+  if (requested == ANSI_CHARSET || requested == DEFAULT_CHARSET) return GB2312_CHARSET;
+  return requested;
+}
+
 std::wstring WindowText(void* hwnd) {
   const auto window = static_cast<HWND>(hwnd);
   const int length = GetWindowTextLengthW(window);

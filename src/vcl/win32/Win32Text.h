@@ -13,6 +13,11 @@ std::wstring AnsiToWide(std::string_view ansi);
 // Characters that the ANSI code page lacks become its default character ('?').
 std::string WideToAnsi(std::wstring_view wide);
 
+// The character set to ask a font for when it shows the program's Chinese texts: as asked on a
+// system whose ANSI code page is the Chinese one; elsewhere a font of the ANSI or default
+// character set would lack the Chinese characters, and the Chinese character set is asked for.
+unsigned char CharsetForChineseText(unsigned char requested);
+
 // The text of a window, as the W function gives it.
 std::wstring WindowText(void* hwnd);
 
