@@ -564,6 +564,30 @@ TEST_F(GuiTest, ClickedSearchResultIsDeletedAndTheSearchRepeated) {
   EXPECT_EQ(Panel(), L"2条数据");
 }
 
+// The program's own changes of the entry list (an entry added at the end, a found entry deleted
+// from the middle) leave the native selection as the control has it.
+TEST_F(GuiTest, ProgramChangesKeepTheNativeSelectionInStep) {
+  StartWithFile("127.0.0.1 a.com\r\n127.0.0.1 b.com\r\n127.0.0.1 c.com\r\n");
+  TListBox* list = form().ListBoxhosts;
+  ClickRow(list, 0);
+  ClickRow(list, 2, false, /*ctrl=*/true);
+  Type(form().hostsData, L"127.0.0.1 d.com");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  ASSERT_EQ(NativeCount(list), 4);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{0, 2}));
+  EXPECT_EQ(NativeSelection(Window(list)), VclSelection(list));
+
+  Type(form().EditSearch, L"b.com");
+  Press(form().ButtonSearch);
+  ClickRow(form().ListBoxSearch, 0);
+  Press(form().Button1);
+  ASSERT_EQ(NativeCount(list), 3);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 a.com\r\n127.0.0.1 c.com\r\n127.0.0.1 d.com\r\n");
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{0, 1}));  // a and c, moved up
+  EXPECT_EQ(NativeSelection(Window(list)), VclSelection(list));
+  EXPECT_EQ(SendMessageW(Window(list), LB_GETCARETINDEX, 0, 0), list->ItemIndex());
+}
+
 TEST_F(GuiTest, AMillionLinesAppearInTheListAtOnce) {
   std::string bytes;
   constexpr int kLines = 1000000;
@@ -625,6 +649,18 @@ TEST_F(GuiTest, EnterPressesTheButtonThatHasTheFocus) {
   PressKey(Form(), VK_RETURN);
   ASSERT_EQ(watcher.seen().size(), 1u);
   EXPECT_EQ(watcher.seen()[0].text, kSampleIsExample);
+}
+
+// hostsData names an input method; where none of that name is installed, entering and leaving
+// the box leaves the keyboard layout the program started with.
+TEST_F(GuiTest, FocusInAndOutOfTheEntryBoxKeepsTheStartingLayoutWithoutThatInputMethod) {
+  StartWithFile("");
+  const HKL starting = GetKeyboardLayout(0);
+  SetFocus(Window(form().hostsData));
+  Pump(Form());
+  SetFocus(Window(form().EditSearch));
+  Pump(Form());
+  EXPECT_EQ(GetKeyboardLayout(0), starting);
 }
 
 // --- The About page and the links ---
