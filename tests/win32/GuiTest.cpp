@@ -679,6 +679,24 @@ TEST_F(GuiTest, ClickingTheSecondTabShowsTheAboutPage) {
 
 // The update notes are the program's own Chinese lines, and must read so whatever the system's
 // code page.
+// In the multi-line notes Tab moves on rather than typing a tab, and Esc closes nothing.
+TEST_F(GuiTest, TabAndEscInTheUpdateNotesMoveOnAndCloseNothing) {
+  StartWithFile("");
+  ClickTab(1);
+  HWND memo = Window(form().Memo_Updatelog);
+  const std::wstring notes = TextOf(memo);
+  SetFocus(memo);
+  PressKey(Form(), VK_ESCAPE);
+  EXPECT_TRUE(IsWindow(Form()));
+  EXPECT_TRUE(IsWindowVisible(Window(form().GroupBox2)));
+  EXPECT_EQ(GetFocus(), memo);
+  PressKey(Form(), VK_TAB);
+  EXPECT_NE(GetFocus(), memo);
+  EXPECT_EQ(TextOf(memo), notes);
+  PressKey(Form(), VK_TAB, /*shift=*/true);
+  EXPECT_EQ(GetFocus(), memo);
+}
+
 TEST_F(GuiTest, UpdateNotesShowTheirChineseLines) {
   StartWithFile("");
   EXPECT_EQ(TextOf(Window(form().Memo_Updatelog)),
