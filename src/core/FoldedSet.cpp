@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/AnsiText.h"
+#include "core/LargeBlock.h"
 
 namespace lindavar {
 namespace {
@@ -116,6 +117,8 @@ std::size_t FoldedSet::Find(std::uint64_t key) const {
 void FoldedSet::Rehash(std::size_t capacity) {
   std::vector<std::uint64_t> old;
   old.swap(slots_);
+  slots_.reserve(capacity);
+  AdviseLargeBlock(slots_.data(), capacity * sizeof(std::uint64_t));
   slots_.assign(capacity, 0);
   for (std::uint64_t slot : old) {
     if (slot == 0) continue;

@@ -7,11 +7,18 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/LargeBlock.h"
+
 namespace lindavar {
 
 void LineList::Reserve(std::size_t lines, std::size_t bytes) {
+  // A million lines' spans and bytes are blocks of many megabytes, reserved before any is used.
+  const bool spans_grow = lines > spans_.capacity();
+  const bool bytes_grow = bytes > bytes_.capacity();
   spans_.reserve(lines);
   bytes_.reserve(bytes);
+  if (spans_grow) AdviseLargeBlock(spans_.data(), spans_.capacity() * sizeof(Span));
+  if (bytes_grow) AdviseLargeBlock(bytes_.data(), bytes_.capacity());
 }
 
 void LineList::Adopt(std::string block) {

@@ -10,6 +10,8 @@
 #include <new>
 #include <string>
 
+#include "core/LargeBlock.h"
+#include "platform/posix/LargeBlockPosix.h"
 #include "platform/Platform.h"
 #include "vcl/SysUtils.h"
 
@@ -164,6 +166,7 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
     if (info.st_size > 0) {
       const auto size = static_cast<std::size_t>(info.st_size);
       result.bytes.reserve(size + size / 32 + 4096);
+      AdviseLargeBlock(result.bytes.data(), result.bytes.capacity());
     }
     if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true))
       result.status = ReadStatus::kReadFailed;
@@ -253,6 +256,9 @@ void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& t
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 
 std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
+  // The program makes its file system first thing: from then on a big file's bytes and the
+  // entry list built from them get huge pages.
+  SetLargeBlockAdvice(&AdviseHugePages);
   return std::make_unique<PosixFileSystem>(faults);
 }
 
