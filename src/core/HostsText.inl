@@ -1,23 +1,26 @@
 // The codec's templates: included at the end of HostsText.h, not on its own.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 namespace lindavar {
 namespace hosts_text_internal {
 
-// The first `byte` in [from, end), or end. memchr keeps the scan of a big file out of per-byte
-// code of ours.
-inline const char* FindByteOrEnd(const char* from, const char* end, char byte) {
-  const void* hit = std::memchr(from, byte, static_cast<std::size_t>(end - from));
-  return hit != nullptr ? static_cast<const char*>(hit) : end;
-}
+// One bit for each CR or LF among the 64 bytes from `at` (bit i for at[i]), for every line end
+// of a block found at once: a hosts file's lines are short, and a search per line end would be
+// most of the work.
+std::uint64_t LineEndMarks(const char* at);
+// The same for the last `n` bytes, fewer than 64.
+std::uint64_t LineEndMarks(const char* at, std::size_t n);
+
+inline int LowestBit(std::uint64_t marks) { return __builtin_ctzll(marks); }
 
 }  // namespace hosts_text_internal
 
 template <class Add>
 HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
-  using hosts_text_internal::FindByteOrEnd;
+  using hosts_text_internal::LineEndMarks;
   HostsDecodeResult result;
   if (bytes.empty()) return result;  // data() may be null here
 
@@ -29,26 +32,20 @@ HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
   }
   result.bytes_used = static_cast<std::size_t>(end - begin);
 
-  // The next CR and the next LF are each looked up again only once the line start has passed
-  // them, so an LF-only file costs one failed CR scan in all, not one per line.
-  const char* next_cr = FindByteOrEnd(begin, end, '\r');
-  const char* next_lf = FindByteOrEnd(begin, end, '\n');
   const char* line = begin;
-  while (line != end) {
-    const char* const stop = next_cr < next_lf ? next_cr : next_lf;
-    add(std::string_view(line, static_cast<std::size_t>(stop - line)));
-    if (stop == end) break;  // the last line had no line end
-    line = stop + 1;
-    if (stop == next_cr) {
-      if (line != end && *line == '\n') {
-        ++line;
-        next_lf = FindByteOrEnd(line, end, '\n');
-      }
-      next_cr = FindByteOrEnd(line, end, '\r');
-    } else {
-      next_lf = FindByteOrEnd(line, end, '\n');
+  for (const char* block = begin; block < end; block += 64) {
+    const auto left = static_cast<std::size_t>(end - block);
+    std::uint64_t marks = left >= 64 ? LineEndMarks(block) : LineEndMarks(block, left);
+    for (; marks != 0; marks &= marks - 1) {
+      const char* const stop = block + hosts_text_internal::LowestBit(marks);
+      if (stop < line) continue;  // the LF of a CR LF, taken with its CR
+      add(std::string_view(line, static_cast<std::size_t>(stop - line)));
+      line = stop + 1;
+      if (*stop == '\r' && line != end && *line == '\n') ++line;  // CR LF is one line end
     }
   }
+  // A last line without a line end; a line end that closes the text adds no entry.
+  if (line != end) add(std::string_view(line, static_cast<std::size_t>(end - line)));
   return result;
 }
 
