@@ -1,7 +1,6 @@
 // The string list: lines in one block, with hooks that let a list box keep its state in step.
 #include "vcl/Classes.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -67,10 +66,11 @@ void TStrings::SetText(std::string_view text) {
 std::string TStrings::Text() const { return EncodeHosts(lines_); }
 
 HostsDecodeResult TStrings::TakeHostsText(std::string bytes) {
-  // One span per line end at most (and one for a last line without one): reserved at once, so
-  // that a million spans are not copied again and again while they grow.
+  // A span for each line, reserved at once so that a million spans are not copied again and
+  // again while they grow, with room for the lines added later (room not used costs nothing).
+  const std::size_t lines = CountLineFeeds(bytes) + 1;
   lines_.Clear();
-  lines_.Reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1, 0);
+  lines_.Reserve(lines + lines / 32 + 64, 0);
   lines_.Adopt(std::move(bytes));
   const char* const block = lines_.block();
   bool full = false;

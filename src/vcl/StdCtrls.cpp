@@ -49,7 +49,6 @@ void TListBox::SetCodePage(unsigned code_page) {
   if (code_page == folded_.code_page()) return;
   folded_ = FoldedSet(code_page);
   indexed_ = 0;
-  IndexPendingLines();
 }
 
 void TListBox::IndexPendingLines() const {
@@ -207,10 +206,7 @@ void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, in
 
 void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
   selected_.resize(selected_.size() + count, 0);
-  // Lines added inside an update (a whole file at Load) go into the index in one go at its end.
-  if (items_.Updating()) return;
-  IndexPendingLines();
-  Notify(Change::kItemsAppended, first, count);
+  if (!items_.Updating()) Notify(Change::kItemsAppended, first, count);
 }
 
 void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
@@ -278,21 +274,19 @@ void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
 }
 
 void TListBox::ItemsReset() {
-  selected_.assign(Count(), 0);
+  // With room for lines added later, so that the first Add after a big load moves nothing.
+  selected_.clear();
+  selected_.reserve(Count() + Count() / 32 + 64);
+  selected_.resize(Count(), 0);
   sel_count_ = 0;
   caret_ = 0;
   anchor_ = -1;
   folded_.Clear();
   indexed_ = 0;
-  if (items_.Updating()) return;
-  IndexPendingLines();
-  Notify(Change::kItemsReset);
+  if (!items_.Updating()) Notify(Change::kItemsReset);
 }
 
-void TListBox::ItemsUpdateEnded() {
-  IndexPendingLines();
-  Notify(Change::kItemsReset);
-}
+void TListBox::ItemsUpdateEnded() { Notify(Change::kItemsReset); }
 
 void TListBox::ClearSelection() {
   if (sel_count_ == 0) return;

@@ -124,7 +124,10 @@ class TListBox : public TWinControl {
   void SetItemIndex(int index);
 
   // The position of the first item equal to `text` when letter case is ignored, or -1.
-  // O(1) when there is none (the folded index); a scan only to place a hit.
+  // O(1) when there is none (the folded index); a scan only to place a hit. The index is built
+  // by the first search, in bulk, and kept up from then on; lines added since the last search
+  // join it at the next, so a list never searched (a result list) never pays for one, and a
+  // file's million lines are loaded without it.
   long long FindStringExact(std::string_view text) const;
 
   // Removes every selected item in one pass (the rest keep their order); none is selected then.
@@ -171,8 +174,8 @@ class TListBox : public TWinControl {
   int anchor_ = -1;  // -1: none yet, the caret stands in
   bool multi_select_ = false;
   int item_height_ = 13;
-  // The folded index holds lines [0, indexed_); the rest (added inside an update) join it in
-  // one bulk insertion when the update ends or an exact search comes first.
+  // The folded index holds lines [0, indexed_); the rest join it in one bulk insertion at the
+  // next exact search.
   void IndexPendingLines() const;
   mutable FoldedSet folded_;
   mutable std::size_t indexed_ = 0;
