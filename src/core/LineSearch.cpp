@@ -24,13 +24,28 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 // Copies n bytes lowering A to Z, which every code page does to ASCII bytes that are not trail
 // bytes; true when a byte from 0x80 was seen, so that the caller folds those lines properly.
 bool CopyLoweringAscii(const char* from, std::size_t n, char* to) {
-  unsigned char seen = 0;
-  for (std::size_t k = 0; k < n; ++k) {
+  unsigned seen = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at once: a byte is a capital when, moved by 0x80 - 'A', it lands among the 26
+  // smallest signed values; bytes from 0x80 never do.
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+  const __m128i past_z = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i case_bit = _mm_set1_epi8('a' - 'A');
+  for (; k + 16 <= n; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    const __m128i capitals = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), past_z);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                     _mm_or_si128(bytes, _mm_and_si128(capitals, case_bit)));
+    seen |= static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  }
+#endif
+  for (; k < n; ++k) {
     const auto c = static_cast<unsigned char>(from[k]);
-    seen |= c;
+    seen |= c & 0x80;
     to[k] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
   }
-  return (seen & 0x80) != 0;
+  return seen != 0;
 }
 
 // The first place of `needle` (not empty) in [text, text + n), or n.

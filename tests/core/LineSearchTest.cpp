@@ -103,16 +103,25 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
   std::mt19937 rng(2010);
   const std::vector<std::string> pieces = {"a",  "A", "d",        "D",        "s",        "S",
                                            ".",  " ", "\xA3\xC1", "\xA3\xE1", "\x81\x41", "\x81",
-                                           "\r", "*", "\xC3\x89", "\xC3\xA9"};
+                                           "\r", "*", "\xC3\x89", "\xC3\xA9", "@",        "[",
+                                           "Z",  "`", "{"};  // around A to Z and a to z
+  // Every fourth round takes ASCII pieces alone: lists with no byte from 0x80, whose lines keep
+  // the folding done sixteen bytes at a time.
+  bool ascii_only = false;
   const auto random_text = [&](unsigned most) {
     std::string text;
     const unsigned n = rng() % (most + 1);
-    for (unsigned k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    for (unsigned k = 0; k < n; ++k) {
+      const std::string& piece = pieces[rng() % pieces.size()];
+      if (ascii_only && static_cast<unsigned char>(piece[0]) >= 0x80) continue;
+      text += piece;
+    }
     return text;
   };
   for (unsigned code_page : {kCodePageGbk, kCodePageUtf8, 1252u}) {
     SCOPED_TRACE(code_page);
     for (int round = 0; round < 200; ++round) {
+      ascii_only = round % 4 == 0;
       LineList lines;
       if (round % 2 == 0) {
         for (int i = 0; i < 200; ++i) lines.Append(random_text(8));
