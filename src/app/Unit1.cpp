@@ -78,7 +78,11 @@ std::unique_ptr<TControl> MakeControl(const ControlLayout& layout) {
 void ApplyKindSettings(TControl& control, const ControlLayout& layout) {
   if (auto* edit = dynamic_cast<TEdit*>(&control)) {
     // Edit texts are the user's bytes in the ANSI code page; the layout writes them in UTF-8.
-    edit->SetText(platform::Utf8ToAnsi(layout.text));
+    // The update notes are read by no handler: they stay UTF-8, so that they show in any code
+    // page.
+    const bool notes = layout.kind == ControlKind::kMemo;
+    edit->SetTextIsUtf8(notes);
+    edit->SetText(notes ? std::string(layout.text) : platform::Utf8ToAnsi(layout.text));
     edit->SetImeName(layout.ime_name);
     edit->SetBorderStyle(layout.border_style);
     edit->SetBevelKind(layout.bevel_kind);

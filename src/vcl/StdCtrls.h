@@ -31,6 +31,12 @@ class TEdit : public TWinControl {
     SetColor(clWindow);
   }
 
+  // The text's encoding: the user's bytes in the ANSI code page, unless the box holds the
+  // program's own text that no handler reads (a notes box), which stays UTF-8 so that it shows
+  // in full whatever the code page.
+  bool TextIsUtf8() const { return text_is_utf8_; }
+  void SetTextIsUtf8(bool utf8) { text_is_utf8_ = utf8; }
+
   const AnsiString& Text() const { return text_; }
   void SetText(std::string_view text);  // by the program: the peer is told
   void Clear() { SetText({}); }
@@ -47,6 +53,7 @@ class TEdit : public TWinControl {
 
  private:
   AnsiString text_;
+  bool text_is_utf8_ = false;
   std::string ime_name_;
   TBorderStyle border_style_ = TBorderStyle::bsSingle;
   TBevelKind bevel_kind_ = TBevelKind::bkNone;

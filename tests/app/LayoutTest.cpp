@@ -124,7 +124,11 @@ TEST_F(LayoutTest, EveryControlStandsInItsPlaceWithItsTextTabOrderAndVisibility)
     if (p.text == kAny) {
       EXPECT_FALSE(control->Caption().empty());
     } else if (const auto* edit = dynamic_cast<const TEdit*>(control)) {
-      EXPECT_EQ(edit->Text(), platform::Utf8ToAnsi(p.text));  // edit texts are ANSI bytes
+      // Edit texts are ANSI bytes; the notes, which no handler reads, keep their UTF-8 text so
+      // that they show in any code page.
+      const bool notes = edit == form().Memo_Updatelog;
+      EXPECT_EQ(edit->TextIsUtf8(), notes) << edit->Name();
+      EXPECT_EQ(edit->Text(), notes ? std::string(p.text) : platform::Utf8ToAnsi(p.text));
     } else {
       EXPECT_EQ(control->Caption(), p.text);
     }

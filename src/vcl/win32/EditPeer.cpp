@@ -27,7 +27,8 @@ class EditPeer : public Win32Peer {
     switch (code) {
       case EN_CHANGE: {
         if (setting_text_) return;
-        const std::string text = WideToAnsi(WindowText(hwnd()));
+        const std::wstring wide = WindowText(hwnd());
+        const std::string text = edit.TextIsUtf8() ? WideToUtf8(wide) : WideToAnsi(wide);
         FormPeer::Dispatch([&edit, &text] { edit.SetTextFromUser(text); });
         break;
       }
@@ -89,7 +90,9 @@ class EditPeer : public Win32Peer {
 
   void ShowText() {
     setting_text_ = true;
-    SetWindowTextW(hwnd(), AnsiToWide(static_cast<const TEdit&>(control()).Text()).c_str());
+    const auto& edit = static_cast<const TEdit&>(control());
+    const std::wstring wide = edit.TextIsUtf8() ? Utf8ToWide(edit.Text()) : AnsiToWide(edit.Text());
+    SetWindowTextW(hwnd(), wide.c_str());
     setting_text_ = false;
   }
 
