@@ -28,6 +28,8 @@ echo "=== tests: win64$([ $run_win32 = 1 ] && echo ' and win32') under wine (LC_
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  # Xvfb has no window manager: wine would wait for one at every window it maps.
+  /usr/lib/wine/wine64 reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
   rc=0
   echo "--- ctest win64"; ctest --preset win64 || rc=1
   if [ "$run_win32" = 1 ]; then
