@@ -11,6 +11,13 @@
 
 namespace lindavar {
 
+namespace {
+
+// The most bytes the block may hold: offsets and lengths are 32-bit.
+constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
+
+}  // namespace
+
 void LineList::Reserve(std::size_t lines, std::size_t bytes) {
   // A million lines' spans and bytes are blocks of many megabytes, reserved before any is used.
   const bool spans_grow = lines > spans_.capacity();
@@ -28,20 +35,20 @@ void LineList::Adopt(std::string block) {
 }
 
 void LineList::AppendStored(std::size_t offset, std::size_t length) {
-  if (length > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("LineList: line too long");
+  if (offset > kMaxBlock || length > kMaxBlock - offset) {
+    throw std::length_error("LineList: a line past 4 GiB");
   }
   const std::size_t last_end = spans_.empty() ? 0 : spans_.back().offset + spans_.back().length;
   if (offset < last_end || offset > bytes_.size() || length > bytes_.size() - offset) {
     throw std::invalid_argument("LineList: a stored line out of the block or out of order");
   }
-  spans_.push_back({offset, static_cast<std::uint32_t>(length)});
+  spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
   live_bytes_ += length;
 }
 
 void LineList::Append(std::string_view line) {
-  if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw std::length_error("LineList: line too long");
+  if (bytes_.size() > kMaxBlock || line.size() > kMaxBlock - bytes_.size()) {
+    throw std::length_error("LineList: 4 GiB of text");
   }
   // A line of this very list moves with the block when it grows: keep its offset instead.
   const std::less<const char*> before;
@@ -54,7 +61,7 @@ void LineList::Append(std::string_view line) {
   if (!line.empty()) {
     std::memcpy(bytes_.data() + offset, own ? bytes_.data() + source : line.data(), line.size());
   }
-  spans_.push_back({offset, static_cast<std::uint32_t>(line.size())});
+  spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
   live_bytes_ += line.size();
 }
 
@@ -98,7 +105,7 @@ void LineList::CompactIfWasteful() {
   if (bytes_.size() - live_bytes_ <= live_bytes_) return;
   // Spans lie in the block in list order (lines are only appended), so moving each line down
   // to the end of the one before it never overwrites a line still to be moved.
-  std::uint64_t end = 0;
+  std::uint32_t end = 0;
   for (Span& span : spans_) {
     if (span.offset != end) {
       std::memmove(bytes_.data() + end, bytes_.data() + span.offset, span.length);

@@ -24,9 +24,11 @@ class LineList {
   // block has beyond its size takes lines appended later without moving it.
   void Adopt(std::string block);
   // Appends the line at [offset, offset + length) of the block, which must lie after the last
-  // line's end (std::invalid_argument otherwise): lines keep their order in the block.
+  // line's end (std::invalid_argument otherwise): lines keep their order in the block. Throws
+  // std::length_error for a line that ends past 4 GiB.
   void AppendStored(std::size_t offset, std::size_t length);
-  // `line` may be a line of this list. Throws std::length_error for a line of 4 GiB or more.
+  // `line` may be a line of this list. Throws std::length_error when the block would pass 4 GiB
+  // (spans of two 32-bit numbers: half the memory of a million lines' places).
   void Append(std::string_view line);
   // Removes one line; the lines behind it move up by one. Throws std::out_of_range for an index
   // without a line.
@@ -50,7 +52,7 @@ class LineList {
 
  private:
   struct Span {
-    std::uint64_t offset;
+    std::uint32_t offset;
     std::uint32_t length;
   };
   void CompactIfWasteful();

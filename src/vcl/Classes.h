@@ -43,8 +43,8 @@ class TStrings {
   std::string Text() const;
   // Replaces the content with the entries of a hosts file's bytes (cut as DecodeHosts cuts them,
   // so a NUL ends them), keeping the bytes' own buffer as the store: a file read whole becomes
-  // the list without a copy. With more lines than the list takes, it keeps those that fit and
-  // raises EOutOfResources.
+  // the list without a copy. With more lines than the list takes (or no memory for them), it
+  // keeps those that fit and raises EOutOfResources.
   HostsDecodeResult TakeHostsText(std::string bytes);
 
   // Removes every line whose flag is non-zero in one pass (one flag per line), keeping the
