@@ -137,10 +137,11 @@ TEST(StringsTest, TakeHostsTextKeepsTheBytesBuffer) {
 }
 
 TEST(StringsTest, TakeHostsTextIntoAFullListKeepsWhatFits) {
-  TStringList list;
+  CountingStrings list;
   list.SetCapacityLimit(2);
   EXPECT_THROW(list.TakeHostsText("a\r\nb\r\nc\r\n"), EOutOfResources);
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(list.resets, 1);  // the owner still learns of the lines that came in
 }
 
 }  // namespace
