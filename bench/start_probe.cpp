@@ -6,6 +6,7 @@
 //
 // Prints "start_ms=<ms>" and exits 0, or prints why not and exits 1.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cstdio>
@@ -58,8 +59,8 @@ std::wstring PartText(HWND bar, HANDLE process) {
   void* remote = VirtualAllocEx(process, nullptr, sizeof text, MEM_COMMIT, PAGE_READWRITE);
   if (remote == nullptr) return L"";
   std::wstring result;
-  if (SendMessageTimeoutW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(remote),
-                          SMTO_ABORTIFHUNG, 1000, &got) != 0) {
+  if (SendMessageTimeoutW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG,
+                          1000, &got) != 0) {
     SIZE_T read = 0;
     if (ReadProcessMemory(process, remote, text, sizeof text - sizeof(wchar_t), &read)) {
       result = text;
@@ -126,7 +127,8 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(child.hProcess);
 
   if (shown_ms < 0) {
-    std::fprintf(stderr, "start_probe: no load text within %.0f ms (window %s, last text %zu chars)\n",
+    std::fprintf(stderr,
+                 "start_probe: no load text within %.0f ms (window %s, last text %zu chars)\n",
                  timeout_ms, main_window != nullptr ? "found" : "not found", last_text.size());
     return 1;
   }

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/LargeBlock.h"
-#include "platform/posix/LargeBlockPosix.h"
 #include "platform/Platform.h"
+#include "platform/posix/LargeBlockPosix.h"
 #include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
