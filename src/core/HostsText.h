@@ -21,10 +21,6 @@ struct HostsDecodeResult {
 template <class Add>
 HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add);
 
-// The number of LF bytes: the entries of a file whose lines end in CR LF or LF, and one fewer
-// where its last line has no line end; what to reserve before decoding a big file.
-std::size_t CountLineFeeds(std::string_view bytes);
-
 // Convenience form for tests and small files.
 std::vector<std::string> DecodeHostsToVector(std::string_view bytes,
                                              HostsDecodeResult* result = nullptr);

@@ -4,15 +4,51 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lindavar {
 namespace hosts_text_internal {
 
-// One bit for each CR or LF among the 64 bytes from `at` (bit i for at[i]), for every line end
-// of a block found at once: a hosts file's lines are short, and a search per line end would be
-// most of the work.
-std::uint64_t LineEndMarks(const char* at);
-// The same for the last `n` bytes, fewer than 64.
-std::uint64_t LineEndMarks(const char* at, std::size_t n);
+// For the 64 bytes from `at`: bit i of `ends` is set when at[i] is CR or LF, bit i of `nuls` when
+// it is NUL. Every line end of a block is found at once, and the NUL that ends the reading in the
+// same pass: a hosts file's lines are short, and a search per line end (or a pass of its own for
+// the NUL) would be most of the work.
+struct Marks {
+  std::uint64_t ends;
+  std::uint64_t nuls;
+};
+
+// The marks of `n` bytes from `at`, n <= 64.
+inline Marks MarksOfFew(const char* at, std::size_t n) {
+  Marks marks{0, 0};
+  for (std::size_t i = 0; i < n; ++i) {
+    if (at[i] == '\r' || at[i] == '\n') marks.ends |= std::uint64_t{1} << i;
+    if (at[i] == '\0') marks.nuls |= std::uint64_t{1} << i;
+  }
+  return marks;
+}
+
+inline Marks MarksOf64(const char* at) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  Marks marks{0, 0};
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    const auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+    marks.ends |= static_cast<std::uint64_t>(ends) << (16 * k);
+    marks.nuls |= static_cast<std::uint64_t>(nuls) << (16 * k);
+  }
+  return marks;
+#else
+  return MarksOfFew(at, 64);
+#endif
+}
 
 inline int LowestBit(std::uint64_t marks) { return __builtin_ctzll(marks); }
 
@@ -20,32 +56,34 @@ inline int LowestBit(std::uint64_t marks) { return __builtin_ctzll(marks); }
 
 template <class Add>
 HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
-  using hosts_text_internal::LineEndMarks;
+  using namespace hosts_text_internal;
   HostsDecodeResult result;
   if (bytes.empty()) return result;  // data() may be null here
 
   const char* const begin = bytes.data();
   const char* end = begin + bytes.size();
-  if (const void* nul = std::memchr(begin, '\0', bytes.size())) {
-    end = static_cast<const char*>(nul);
-    result.stopped_at_nul = true;
-  }
-  result.bytes_used = static_cast<std::size_t>(end - begin);
-
   const char* line = begin;
   for (const char* block = begin; block < end; block += 64) {
     const auto left = static_cast<std::size_t>(end - block);
-    std::uint64_t marks = left >= 64 ? LineEndMarks(block) : LineEndMarks(block, left);
-    for (; marks != 0; marks &= marks - 1) {
-      const char* const stop = block + hosts_text_internal::LowestBit(marks);
+    Marks marks = left >= 64 ? MarksOf64(block) : MarksOfFew(block, left);
+    if (marks.nuls != 0) {
+      // The reading ends at the first NUL: only the line ends before it count.
+      const int nul = LowestBit(marks.nuls);
+      marks.ends &= (std::uint64_t{1} << nul) - 1;
+      end = block + nul;
+      result.stopped_at_nul = true;
+    }
+    for (; marks.ends != 0; marks.ends &= marks.ends - 1) {
+      const char* const stop = block + LowestBit(marks.ends);
       if (stop < line) continue;  // the LF of a CR LF, taken with its CR
       add(std::string_view(line, static_cast<std::size_t>(stop - line)));
       line = stop + 1;
       if (*stop == '\r' && line != end && *line == '\n') ++line;  // CR LF is one line end
     }
   }
+  result.bytes_used = static_cast<std::size_t>(end - begin);
   // A last line without a line end; a line end that closes the text adds no entry.
-  if (line != end) add(std::string_view(line, static_cast<std::size_t>(end - line)));
+  if (line < end) add(std::string_view(line, static_cast<std::size_t>(end - line)));
   return result;
 }
 

@@ -7,8 +7,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/LargeBlock.h"
-
 namespace lindavar {
 
 namespace {
@@ -20,18 +18,39 @@ constexpr std::size_t kMaxBlock = std::numeric_limits<std::uint32_t>::max();
 
 void LineList::Reserve(std::size_t lines, std::size_t bytes) {
   // A million lines' spans and bytes are blocks of many megabytes, reserved before any is used.
-  const bool spans_grow = lines > spans_.capacity();
-  const bool bytes_grow = bytes > bytes_.capacity();
-  spans_.reserve(lines);
+  spans_.reserve(lines);  // both advised by the blocks themselves
   bytes_.reserve(bytes);
-  if (spans_grow) AdviseLargeBlock(spans_.data(), spans_.capacity() * sizeof(Span));
-  if (bytes_grow) AdviseLargeBlock(bytes_.data(), bytes_.capacity());
 }
 
-void LineList::Adopt(std::string block) {
+void LineList::Adopt(ByteBlock block) {
   spans_.clear();
   live_bytes_ = 0;
   bytes_ = std::move(block);
+}
+
+HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines,
+                                           bool* all_taken) {
+  Clear();
+  // Spans for as many lines as a file of lines of 16 bytes has, reserved at once and touched only
+  // as they are written (room not used costs nothing); a file of shorter lines grows them on the
+  // way, cheaply where the C library moves a big block's pages instead of its bytes.
+  Reserve(block.size() / 16 + 64, 0);
+  Adopt(std::move(block));
+  const char* const base = bytes_.data();
+  bool taken = true;
+  std::size_t live = 0;
+  const HostsDecodeResult result = DecodeHosts(bytes_.view(), [&](std::string_view line) {
+    const auto offset = static_cast<std::size_t>(line.data() - base);
+    if (!taken || spans_.size() >= max_lines || offset + line.size() > kMaxBlock) {
+      taken = false;
+      return;
+    }
+    spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
+    live += line.size();
+  });
+  live_bytes_ = live;
+  *all_taken = taken;
+  return result;
 }
 
 void LineList::AppendStored(std::size_t offset, std::size_t length) {
@@ -57,7 +76,7 @@ void LineList::Append(std::string_view line) {
   const std::size_t source = own ? static_cast<std::size_t>(line.data() - bytes_.data()) : 0;
 
   const std::size_t offset = bytes_.size();
-  bytes_.resize(offset + line.size());
+  bytes_.resize_for_overwrite(offset + line.size());
   if (!line.empty()) {
     std::memcpy(bytes_.data() + offset, own ? bytes_.data() + source : line.data(), line.size());
   }
@@ -68,10 +87,10 @@ void LineList::Append(std::string_view line) {
 void LineList::Erase(std::size_t index) {
   if (index >= spans_.size()) throw std::out_of_range("LineList: no line at that index");
   const Span span = spans_[index];
-  spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(index));
+  spans_.erase(index);
   live_bytes_ -= span.length;
   // The block's last line gives its space back at once.
-  if (span.offset + span.length == bytes_.size()) bytes_.resize(span.offset);
+  if (span.offset + span.length == bytes_.size()) bytes_.resize_for_overwrite(span.offset);
   CompactIfWasteful();
 }
 
@@ -87,7 +106,7 @@ void LineList::EraseFlagged(const std::vector<std::uint8_t>& flags) {
       spans_[kept++] = spans_[i];
     }
   }
-  spans_.resize(kept);
+  spans_.resize_for_overwrite(kept);
   CompactIfWasteful();
 }
 
@@ -113,7 +132,7 @@ void LineList::CompactIfWasteful() {
     }
     end += span.length;
   }
-  bytes_.resize(static_cast<std::size_t>(end));
+  bytes_.resize_for_overwrite(static_cast<std::size_t>(end));
   // After a large removal give the memory back too, not just the space in the block.
   if (bytes_.capacity() > 4 * bytes_.size() && bytes_.capacity() > (1u << 20)) {
     bytes_.shrink_to_fit();

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ByteBlock.h"
+#include "core/HostsText.h"
+#include "core/PodArray.h"
+
 namespace lindavar {
 
 class LineList {
@@ -22,7 +26,12 @@ class LineList {
   // Makes `block` the store, with no lines yet: a file read whole becomes the list in place, its
   // lines added with AppendStored and its line ends left between them as unused space. Room the
   // block has beyond its size takes lines appended later without moving it.
-  void Adopt(std::string block);
+  void Adopt(ByteBlock block);
+  // Makes the bytes of a hosts file the store, as Adopt does, and takes in its entries as
+  // DecodeHosts cuts them, at most `max_lines` of them and none that ends past 4 GiB; `*all_taken`
+  // tells whether every entry was taken in. One pass over the bytes with no call per line: the
+  // load of a file of a million lines.
+  HostsDecodeResult AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken);
   // Appends the line at [offset, offset + length) of the block, which must lie after the last
   // line's end (std::invalid_argument otherwise): lines keep their order in the block. Throws
   // std::length_error for a line that ends past 4 GiB.
@@ -57,8 +66,8 @@ class LineList {
   };
   void CompactIfWasteful();
 
-  std::string bytes_;
-  std::vector<Span> spans_;
+  ByteBlock bytes_;
+  PodArray<Span> spans_;
   std::size_t live_bytes_ = 0;
 };
 

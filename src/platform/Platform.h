@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ByteBlock.h"
+
 namespace lindavar::platform {
 
 // How reading a whole file went.
@@ -19,7 +21,7 @@ enum class ReadStatus {
 
 struct ReadResult {
   ReadStatus status = ReadStatus::kMissing;
-  std::string bytes;  // the content when kOk
+  ByteBlock bytes;  // the content when kOk
 };
 
 class FileSystem {

@@ -65,33 +65,18 @@ void TStrings::SetText(std::string_view text) {
 
 std::string TStrings::Text() const { return EncodeHosts(lines_); }
 
-HostsDecodeResult TStrings::TakeHostsText(std::string bytes) {
-  bool full = false;
+HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes) {
+  bool all_taken = false;
   HostsDecodeResult result;
   try {
-    // A span for each line, reserved at once so that a million spans are not copied again and
-    // again while they grow, with room for the lines added later (room not used costs nothing).
-    const std::size_t lines = CountLineFeeds(bytes) + 1;
-    lines_.Clear();
-    lines_.Reserve(lines + lines / 32 + 64, 0);
-    lines_.Adopt(std::move(bytes));
-    const char* const block = lines_.block();
-    result =
-        DecodeHosts(std::string_view(block, lines_.stored_bytes()), [&](std::string_view line) {
-          if (full) return;
-          if (lines_.size() >= capacity_limit_) {
-            full = true;
-            return;
-          }
-          lines_.AppendStored(static_cast<std::size_t>(line.data() - block), line.size());
-        });
+    result = lines_.AdoptHostsText(std::move(bytes), capacity_limit_, &all_taken);
   } catch (const std::exception&) {
-    full = true;  // no memory for the spans, or more text than a list holds
+    all_taken = false;  // no memory for the spans
   }
   // The owner learns of the lines taken in, whatever stopped the taking.
   NoteChange();
   Reset();
-  if (full) throw EOutOfResources();
+  if (!all_taken) throw EOutOfResources();
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ByteBlock.h"
 #include "core/FoldedSet.h"
 #include "core/HostsText.h"
 #include "core/LineList.h"
@@ -45,7 +46,7 @@ class TStrings {
   // so a NUL ends them), keeping the bytes' own buffer as the store: a file read whole becomes
   // the list without a copy. With more lines than the list takes (or no memory for them), it
   // keeps those that fit and raises EOutOfResources.
-  HostsDecodeResult TakeHostsText(std::string bytes);
+  HostsDecodeResult TakeHostsText(ByteBlock bytes);
 
   // Removes every line whose flag is non-zero in one pass (one flag per line), keeping the
   // order of the rest.

@@ -58,14 +58,22 @@ void TListBox::IndexPendingLines() const {
   indexed_ = count;
 }
 
+void TListBox::MakeFlags() {
+  if (!selected_.empty() || Count() == 0) return;
+  // With room for lines added later, so that the first Add after a big load moves nothing.
+  selected_.reserve(Count() + Count() / 32 + 64);
+  selected_.resize(Count(), 0);
+}
+
 bool TListBox::Selected(std::size_t index) const {
-  if (index >= selected_.size()) throw EListError(static_cast<long long>(index));
-  return selected_[index] != 0;
+  if (index >= Count()) throw EListError(static_cast<long long>(index));
+  return !selected_.empty() && selected_[index] != 0;
 }
 
 void TListBox::SetSelected(std::size_t index, bool selected) {
-  if (index >= selected_.size()) throw EListError(static_cast<long long>(index));
-  if ((selected_[index] != 0) == selected) return;
+  if (index >= Count()) throw EListError(static_cast<long long>(index));
+  if (Selected(index) == selected) return;
+  MakeFlags();
   if (!multi_select_ && selected) {
     ClearSelection();
     caret_ = static_cast<int>(index);
@@ -98,6 +106,7 @@ void TListBox::SetItemIndex(int index) {
     if (!in_range && sel_count_ == 0) return;
     ClearSelection();
     if (in_range) {
+      MakeFlags();
       selected_[static_cast<std::size_t>(index)] = 1;
       sel_count_ = 1;
       caret_ = index;
@@ -140,6 +149,7 @@ void TListBox::ClickItemFromUser(std::size_t index, bool shift, bool ctrl) {
   } else if (shift) {
     SelectRange(Anchor(), index, !ctrl);
   } else if (ctrl) {
+    MakeFlags();
     selected_[index] ^= 1;
     if (selected_[index] != 0) {
       ++sel_count_;
@@ -194,6 +204,7 @@ void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, in
     if (index >= count) throw EListError(static_cast<long long>(index));
   }
   ClearSelection();
+  if (!selected.empty()) MakeFlags();
   for (std::size_t index : selected) {
     if (selected_[index] == 0) {
       selected_[index] = 1;
@@ -205,7 +216,7 @@ void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, in
 }
 
 void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
-  selected_.resize(selected_.size() + count, 0);
+  if (!selected_.empty()) selected_.resize(selected_.size() + count, 0);
   if (!items_.Updating()) Notify(Change::kItemsAppended, first, count);
 }
 
@@ -217,10 +228,13 @@ void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
 }
 
 void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
-  const auto begin = selected_.begin() + static_cast<std::ptrdiff_t>(first);
-  const auto end = begin + static_cast<std::ptrdiff_t>(count);
-  sel_count_ -= static_cast<std::size_t>(std::count(begin, end, std::uint8_t{1}));
-  selected_.erase(begin, end);
+  if (!selected_.empty()) {
+    const auto begin = selected_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = begin + static_cast<std::ptrdiff_t>(count);
+    sel_count_ -= static_cast<std::size_t>(std::count(begin, end, std::uint8_t{1}));
+    selected_.erase(begin, end);
+    if (Count() == 0) selected_.clear();  // no flags for no items
+  }
   ClampCaret();
   if (!items_.Updating()) Notify(Change::kItemsDeleted, first, count);
 }
@@ -240,15 +254,18 @@ void TListBox::ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags) {
 
 void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
   // The survivors keep their own selection flags, in their new places.
-  std::size_t kept = 0;
   sel_count_ = 0;
-  for (std::size_t i = 0; i < flags.size(); ++i) {
-    if (flags[i] != 0) continue;
-    selected_[kept] = selected_[i];
-    sel_count_ += selected_[kept];
-    ++kept;
+  if (!selected_.empty()) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+      if (flags[i] != 0) continue;
+      selected_[kept] = selected_[i];
+      sel_count_ += selected_[kept];
+      ++kept;
+    }
+    selected_.resize(kept);
+    if (kept == 0) selected_.clear();
   }
-  selected_.resize(kept);
   ClampCaret();
   if (items_.Updating() || Peer() == nullptr) return;
 
@@ -274,10 +291,8 @@ void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
 }
 
 void TListBox::ItemsReset() {
-  // With room for lines added later, so that the first Add after a big load moves nothing.
-  selected_.clear();
-  selected_.reserve(Count() + Count() / 32 + 64);
-  selected_.resize(Count(), 0);
+  // The flags are made at the first selection: a load of a million lines writes none of them.
+  std::vector<std::uint8_t>().swap(selected_);
   sel_count_ = 0;
   caret_ = 0;
   anchor_ = -1;
@@ -296,6 +311,7 @@ void TListBox::ClearSelection() {
 
 void TListBox::SelectRange(std::size_t from, std::size_t to, bool only) {
   if (only) ClearSelection();
+  MakeFlags();
   const std::size_t low = std::min(from, to);
   const std::size_t high = std::max(from, to);
   for (std::size_t i = low; i <= high; ++i) {

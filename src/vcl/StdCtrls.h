@@ -166,6 +166,7 @@ class TListBox : public TWinControl {
   void ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags);
   void ItemsReset();
   void ItemsUpdateEnded();
+  void MakeFlags();  // the flags of every item, all clear, when there are none yet
   void ClearSelection();
   void SelectRange(std::size_t from, std::size_t to, bool only);
   void ClampCaret();
@@ -173,6 +174,8 @@ class TListBox : public TWinControl {
   void FireClick();
 
   TListBoxStrings items_;
+  // One flag per item once anything was selected since the items were last reset, else empty
+  // (nothing selected). sel_count_ > 0 implies the flags exist.
   std::vector<std::uint8_t> selected_;
   std::size_t sel_count_ = 0;
   // The focused row as a native list box keeps it: 0 until a row is focused, and on an empty

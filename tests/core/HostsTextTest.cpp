@@ -155,8 +155,10 @@ TEST(DecodeHostsTest, AgreesWithAByteByByteReadingOnRandomFiles) {
   const char alphabet[] = {'a', 'b', '\r', '\n', '\t', ' ', '\xFF', '\0'};
   for (int round = 0; round < 20000; ++round) {
     // Short files dense with line ends, and longer ones whose lines outgrow a 16-byte scan.
+    // Some span several 64-byte blocks, so that line ends and NULs fall at the blocks' edges.
     const bool long_lines = round % 3 == 0;
-    std::string bytes(random() % (long_lines ? 120 : 24), ' ');
+    const std::size_t most = round % 5 == 0 ? 400 : long_lines ? 120 : 24;
+    std::string bytes(random() % most, ' ');
     // Most files hold no NUL; the rest put one somewhere.
     const std::size_t letters = round % 4 == 0 ? sizeof alphabet : sizeof alphabet - 1;
     for (char& c : bytes) {
@@ -174,21 +176,6 @@ TEST(DecodeHostsTest, AgreesWithAByteByByteReadingOnRandomFiles) {
     // Written again, a file comes back read the same.
     ASSERT_EQ(DecodeHostsToVector(EncodeHosts(entries)), entries);
   }
-}
-
-TEST(DecodeHostsTest, CountLineFeedsCountsEveryLfAndNothingElse) {
-  EXPECT_EQ(CountLineFeeds(""), 0u);
-  EXPECT_EQ(CountLineFeeds("a\r\nb\rc\n\n\r"), 3u);
-  // Long enough for the wide count, with more LFs than one byte lane holds.
-  std::string bytes;
-  for (int i = 0; i < 70000; ++i) bytes += i % 3 == 0 ? "\n" : "x\r";
-  bytes += "\n\n\n";
-  std::size_t expected = 0;
-  for (char c : bytes) expected += c == '\n';
-  EXPECT_EQ(CountLineFeeds(bytes), expected);
-  EXPECT_EQ(CountLineFeeds(std::string(5000, '\n')), 5000u);
-  EXPECT_EQ(CountLineFeeds(std::string_view(bytes).substr(1, 4097)),
-            static_cast<std::size_t>(std::count(bytes.begin() + 1, bytes.begin() + 4098, '\n')));
 }
 
 TEST(EncodeHostsTest, PutsCrLfAfterEveryEntry) {

@@ -141,7 +141,7 @@ TEST(LineListReclaimTest, ErasingTheLastLineGivesItsSpaceBack) {
 
 // A file read whole becomes the list without a copy: its line ends stay in the block unused.
 TEST(LineListAdoptTest, TakesTheBlockInPlace) {
-  std::string block = "127.0.0.1 one\r\n\r\n# two\r\n0.0.0.0 three";
+  ByteBlock block(std::string_view("127.0.0.1 one\r\n\r\n# two\r\n0.0.0.0 three"));
   block.reserve(block.size() + 64);
   const char* const data = block.data();
   LineList list;
@@ -169,7 +169,7 @@ TEST(LineListAdoptTest, TakesTheBlockInPlace) {
 
 TEST(LineListAdoptTest, StoredLinesMustKeepTheirOrderInsideTheBlock) {
   LineList list;
-  list.Adopt(std::string(100, 'x'));
+  list.Adopt(ByteBlock(std::string(100, 'x')));
   list.AppendStored(10, 10);
   EXPECT_THROW(list.AppendStored(15, 1), std::invalid_argument);   // overlaps the last line
   EXPECT_THROW(list.AppendStored(5, 1), std::invalid_argument);    // before it
@@ -183,6 +183,57 @@ TEST(LineListAdoptTest, StoredLinesMustKeepTheirOrderInsideTheBlock) {
 }
 
 // Random appends (own lines too), erasures, flagged erasures and clears against a vector.
+// A hosts file's bytes become the list in one pass: the same entries as the codec cuts, in the
+// block itself, with a limit on the lines and the spans growing past what the LFs foretold.
+TEST(LineListAdoptTest, AdoptHostsTextTakesTheEntriesTheCodecCuts) {
+  std::mt19937 rng(20261215);
+  const char alphabet[] = {'a', 'Z', ' ', '\r', '\n', '#', '\xB0', '\0'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const std::size_t length = rng() % 300;
+    for (std::size_t i = 0; i < length; ++i) {
+      // NUL is rare, as in a file that is not UTF-16; lone CRs are common here.
+      const std::size_t pick = rng() % (round % 10 == 0 ? 8 : 7);
+      bytes += alphabet[pick];
+    }
+    HostsDecodeResult expected_result;
+    const std::vector<std::string> expected = DecodeHostsToVector(bytes, &expected_result);
+    LineList list;
+    list.Append("left over from before");
+    bool all_taken = false;
+    const HostsDecodeResult result = list.AdoptHostsText(ByteBlock(bytes), 1000, &all_taken);
+    ASSERT_TRUE(all_taken);
+    ASSERT_EQ(Lines(list), expected) << round;
+    ASSERT_EQ(result.stopped_at_nul, expected_result.stopped_at_nul);
+    ASSERT_EQ(result.bytes_used, expected_result.bytes_used);
+    std::size_t content = 0;
+    for (const std::string& line : expected) content += line.size();
+    ASSERT_EQ(list.content_bytes(), content);
+    // Later changes work on the adopted block as on any other.
+    list.Append("added");
+    if (list.size() > 1) list.Erase(0);
+    ASSERT_EQ(list[list.size() - 1], "added");
+  }
+
+  // Ten thousand lone CRs and no LF: far more lines than the spans were reserved for.
+  LineList crs;
+  bool all_taken = false;
+  crs.AdoptHostsText(ByteBlock(std::string(10000, '\r') + "last"), 100000, &all_taken);
+  EXPECT_TRUE(all_taken);
+  ASSERT_EQ(crs.size(), 10001u);
+  EXPECT_EQ(crs[9999], "");
+  EXPECT_EQ(crs[10000], "last");
+
+  // A list with room for two lines keeps the first two and says it did not take them all.
+  LineList limited;
+  limited.AdoptHostsText(ByteBlock("a\r\nb\r\nc\r\n"), 2, &all_taken);
+  EXPECT_FALSE(all_taken);
+  EXPECT_EQ(Lines(limited), (std::vector<std::string>{"a", "b"}));
+  limited.AdoptHostsText(ByteBlock(), 2, &all_taken);
+  EXPECT_TRUE(all_taken);
+  EXPECT_TRUE(limited.empty());
+}
+
 TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
   std::mt19937 rng(20100516);
   LineList list;

@@ -63,7 +63,7 @@ TEST(LineSearchTest, NeverFindsAKeywordAcrossLinesOrInUnusedSpace) {
   EXPECT_EQ(Found(lines, "a*d*s", kCodePageUtf8), Rows{});
 
   LineList file;
-  file.Adopt("0.0.0.0 a\r\nds.example\r\nads\r\n");
+  file.Adopt(ByteBlock("0.0.0.0 a\r\nds.example\r\nads\r\n"));
   file.AppendStored(0, 9);
   file.AppendStored(11, 10);
   file.AppendStored(23, 3);
@@ -133,7 +133,7 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
           spans.emplace_back(block.size(), line.size());
           block += line + (rng() % 2 ? "\r\n" : "\n");
         }
-        lines.Adopt(block);
+        lines.Adopt(ByteBlock(block));
         for (const auto& [offset, length] : spans) lines.AppendStored(offset, length);
       }
       for (int k = 0; k < 30; ++k) lines.Erase(rng() % lines.size());

@@ -110,7 +110,7 @@ TEST_F(SaveReplacingTest, PathsInTheAnsiCodePage) {
   const std::string path = dir_.File(folder + "/" + name);
   files_->SaveReplacing(path, kFormer);
   files_->SaveReplacing(path, kNew);
-  EXPECT_EQ(files_->ReadWhole(path).bytes, kNew);
+  EXPECT_EQ(files_->ReadWhole(path).bytes.view(), kNew);
   EXPECT_EQ(dir_.Names(), Names{folder});
   EXPECT_EQ(dir_.Names(folder), Names{name});
 }

@@ -2,6 +2,7 @@
 // pass, and the selection kept in step with every change of the items.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,73 @@ TEST_F(ListBoxItemsTest, AMillionItemsWithAThousandSelected) {
   EXPECT_EQ(list_.FindStringExact("127.0.0.1 HOST7"), -1);
   EXPECT_EQ(list_.FindStringExact("127.0.0.1 HOST999999"), static_cast<long long>(kItems - 1001));
   EXPECT_EQ(list_.FindStringExact("127.0.0.1 host8"), 7);
+}
+
+// The selection against a model through random changes of items and selection: the flags are
+// made at the first selection after a reset and must follow every later change.
+TEST(ListBoxSelectionModelTest, SelectionFollowsEveryChangeOfTheItems) {
+  std::mt19937 rng(1215);
+  TListBox list("ListBoxhosts");
+  list.SetMultiSelect(true);
+  std::vector<bool> model;
+  auto check = [&](int step) {
+    ASSERT_EQ(list.Count(), model.size()) << step;
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(list.Selected(i), model[i]) << "step " << step << " row " << i;
+      selected += model[i] ? 1 : 0;
+    }
+    ASSERT_EQ(list.SelCount(), selected) << step;
+    EXPECT_THROW(list.Selected(model.size()), EListError);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = rng() % 100;
+    const std::size_t count = model.size();
+    if (op < 30 || count == 0) {
+      list.Items().Add("line " + std::to_string(step));
+      model.push_back(false);
+    } else if (op < 45) {
+      const std::size_t row = rng() % count;
+      list.ClickItemFromUser(row, false, true);  // Ctrl: toggles the row
+      model[row] = !model[row];
+    } else if (op < 55) {
+      const std::size_t row = rng() % count;
+      const bool on = rng() % 2 == 0;
+      list.SetSelected(row, on);
+      model[row] = on;
+    } else if (op < 65) {
+      const std::size_t row = rng() % count;
+      list.ClickItemFromUser(row, false, false);  // plain: only this row
+      model.assign(count, false);
+      model[row] = true;
+    } else if (op < 78) {
+      const std::size_t row = rng() % count;
+      list.Items().Delete(row);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(row));
+    } else if (op < 88) {
+      list.DeleteSelected();
+      std::vector<bool> kept;
+      for (bool on : model) {
+        if (!on) kept.push_back(false);
+      }
+      model = kept;
+    } else if (op < 92) {
+      std::vector<std::size_t> rows;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (rng() % 3 == 0) rows.push_back(i);
+      }
+      list.SetSelectionFromUser(rows, 0);
+      model.assign(count, false);
+      for (std::size_t row : rows) model[row] = true;
+    } else if (op < 96) {
+      list.Items().TakeHostsText(ByteBlock("a\r\nb\r\nc"));  // a reload: nothing selected
+      model.assign(3, false);
+    } else {
+      list.Clear();
+      model.clear();
+    }
+    check(step);
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(StringsTest, UpdateEndsOnceAtTheOutermostEndAndOnlyAfterAChange) {
 TEST(StringsTest, TakeHostsTextKeepsTheBytesBuffer) {
   CountingStrings list;
   list.Add("before");
-  std::string bytes = "# header\r\n\r\n127.0.0.1 a.example\rlone cr\nlf only";
+  ByteBlock bytes(std::string_view("# header\r\n\r\n127.0.0.1 a.example\rlone cr\nlf only"));
   const char* const buffer = bytes.data();
   const HostsDecodeResult result = list.TakeHostsText(std::move(bytes));
   EXPECT_FALSE(result.stopped_at_nul);
@@ -130,16 +130,16 @@ TEST(StringsTest, TakeHostsTextKeepsTheBytesBuffer) {
   list.Delete(0);
   EXPECT_EQ(list.Text(), "\r\n127.0.0.1 a.example\r\nlone cr\r\nlf only\r\nadded\r\n");
 
-  EXPECT_TRUE(list.TakeHostsText(std::string("a\r\nb\0c\r\n", 9)).stopped_at_nul);
+  EXPECT_TRUE(list.TakeHostsText(ByteBlock(std::string_view("a\r\nb\0c\r\n", 9))).stopped_at_nul);
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b"}));
-  list.TakeHostsText("");
+  list.TakeHostsText(ByteBlock());
   EXPECT_EQ(list.Count(), 0u);
 }
 
 TEST(StringsTest, TakeHostsTextIntoAFullListKeepsWhatFits) {
   CountingStrings list;
   list.SetCapacityLimit(2);
-  EXPECT_THROW(list.TakeHostsText("a\r\nb\r\nc\r\n"), EOutOfResources);
+  EXPECT_THROW(list.TakeHostsText(ByteBlock("a\r\nb\r\nc\r\n")), EOutOfResources);
   EXPECT_EQ(LinesOf(list), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(list.resets, 1);  // the owner still learns of the lines that came in
 }

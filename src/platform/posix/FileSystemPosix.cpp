@@ -107,15 +107,15 @@ class PosixFileSystem final : public FileSystem {
   // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
   // room already reserved first: growing past it would move the whole file to a block twice its
   // size just to learn that the end has come.
-  bool ReadToEnd(int fd, std::string& out, bool hooked) {
+  bool ReadToEnd(int fd, ByteBlock& out, bool hooked) {
     for (;;) {
       std::size_t old_size = out.size();
       const std::size_t room = out.capacity() - old_size;
       const std::size_t piece = room > 0 && room < kFileChunk ? room : kFileChunk;
-      out.resize(old_size + piece);
+      out.resize_for_overwrite(old_size + piece);
       ssize_t got = -1;
       if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
-      out.resize(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+      out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
       if (got == 0) return true;
       if (got < 0 && errno != EINTR) return false;
     }
@@ -165,8 +165,7 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
     // lines added later (memory not touched costs nothing until then).
     if (info.st_size > 0) {
       const auto size = static_cast<std::size_t>(info.st_size);
-      result.bytes.reserve(size + size / 32 + 4096);
-      AdviseLargeBlock(result.bytes.data(), result.bytes.capacity());
+      result.bytes.reserve(size + size / 32 + 4096);  // advised as a large block
     }
     if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true))
       result.status = ReadStatus::kReadFailed;
@@ -239,14 +238,14 @@ void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& t
                                    std::string_view bytes) {
   Fd fd(Open(FileStep::kOpenForWrite, target, O_RDWR));
   if (!fd.valid()) throw EFCreateError(path, SystemErrorText(errno));
-  std::string former;
+  ByteBlock former;
   if (!ReadToEnd(fd.get(), former, /*hooked=*/false)) throw EWriteError();
   if (WriteAll(fd.get(), bytes, /*hooked=*/true) &&
       ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
       Flush(fd.get(), /*hooked=*/true)) {
     return;
   }
-  WriteAll(fd.get(), former, /*hooked=*/false);
+  WriteAll(fd.get(), former.view(), /*hooked=*/false);
   if (::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0) ::fsync(fd.get());
   throw EWriteError();
 }

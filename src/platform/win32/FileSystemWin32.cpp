@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -120,10 +121,14 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return {ReadStatus::kReadFailed, {}};
   ReadResult result{ReadStatus::kOk, {}};
   try {
-    if (static_cast<unsigned long long>(size.QuadPart) >= result.bytes.max_size()) {
-      return {ReadStatus::kReadFailed, {}};
-    }
-    result.bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    const auto bytes = static_cast<unsigned long long>(size.QuadPart);
+    if (bytes >= std::numeric_limits<std::size_t>::max() / 2) return {ReadStatus::kReadFailed, {}};
+    // The block goes on to hold the entry list in place, so it gets room after the file for the
+    // lines added later (memory not touched costs nothing until then), and the read is its first
+    // touch: no fill of zeros before it.
+    const auto file_size = static_cast<std::size_t>(bytes);
+    result.bytes.reserve(file_size + file_size / 32 + 4096);
+    result.bytes.resize_for_overwrite(file_size);
   } catch (const std::bad_alloc&) {
     return {ReadStatus::kReadFailed, {}};
   }
@@ -135,7 +140,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
     DWORD got = 0;
     if (Refused(FileStep::kRead) ||
         !ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr) || got == 0) {
-      result.bytes.resize(done);
+      result.bytes.resize_for_overwrite(done);
       result.status = ReadStatus::kReadFailed;
       break;
     }

@@ -1,0 +1,86 @@
+// Tests of the byte block: growing without losing bytes, appending its own bytes while it moves,
+// copies and moves.
+#include "core/ByteBlock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+namespace lindavar {
+namespace {
+
+TEST(ByteBlockTest, GrowingKeepsTheBytesAndShrinkingKeepsThePrefix) {
+  ByteBlock block(std::string_view("abc\0def", 7));
+  EXPECT_EQ(block.view(), std::string_view("abc\0def", 7));
+  std::string expected = block.str();
+  // Many small steps: each keeps what was there, whatever the block's moves.
+  for (int i = 0; i < 5000; ++i) {
+    const std::size_t at = block.size();
+    block.resize_for_overwrite(at + 3);
+    block.data()[at] = static_cast<char>('a' + i % 26);
+    block.data()[at + 1] = '\r';
+    block.data()[at + 2] = '\n';
+    expected += std::string{static_cast<char>('a' + i % 26), '\r', '\n'};
+  }
+  EXPECT_TRUE(block == expected);
+  EXPECT_GE(block.capacity(), block.size());
+  block.resize_for_overwrite(4);
+  EXPECT_EQ(block.view(), std::string_view("abc\0", 4));
+  block.shrink_to_fit();
+  EXPECT_EQ(block.capacity(), 4u);
+  EXPECT_EQ(block.view(), std::string_view("abc\0", 4));
+  block.clear();
+  EXPECT_TRUE(block.empty());
+  block.shrink_to_fit();
+  EXPECT_EQ(block.data(), nullptr);
+  block.append("again");
+  EXPECT_EQ(block.view(), "again");
+}
+
+TEST(ByteBlockTest, ReserveKeepsThePlaceForTheBytesThatFit) {
+  ByteBlock block;
+  block.reserve(1000);
+  const char* const place = block.data();
+  for (int i = 0; i < 100; ++i) block.append("0123456789");
+  EXPECT_EQ(block.data(), place);
+  EXPECT_EQ(block.size(), 1000u);
+  block.reserve(10);  // never below the size
+  EXPECT_EQ(block.capacity(), 1000u);
+}
+
+TEST(ByteBlockTest, AppendsItsOwnBytesWhileItGrows) {
+  ByteBlock block("0123456789");
+  block.shrink_to_fit();
+  for (int i = 0; i < 12; ++i) block.append(block.view());  // doubles, moving each time
+  ASSERT_EQ(block.size(), std::size_t{10} << 12);
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    ASSERT_EQ(block.data()[i], static_cast<char>('0' + i % 10)) << i;
+  }
+  block.append(block.view().substr(3, 4));
+  EXPECT_EQ(block.view().substr(block.size() - 4), "3456");
+}
+
+TEST(ByteBlockTest, CopiesAreOwnAndMovesLeaveNothingBehind) {
+  ByteBlock first("hosts");
+  ByteBlock copy(first);
+  copy.data()[0] = 'H';
+  EXPECT_EQ(first.view(), "hosts");
+  EXPECT_EQ(copy.view(), "Hosts");
+  copy = first;
+  EXPECT_EQ(copy.view(), "hosts");
+  copy = copy;  // itself
+  EXPECT_EQ(copy.view(), "hosts");
+
+  const char* const place = first.data();
+  ByteBlock moved(std::move(first));
+  EXPECT_EQ(moved.data(), place);
+  EXPECT_TRUE(first.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+  EXPECT_EQ(first.capacity(), 0u);
+  copy = std::move(moved);
+  EXPECT_EQ(copy.data(), place);
+  EXPECT_EQ(copy.view(), "hosts");
+}
+
+}  // namespace
+}  // namespace lindavar
