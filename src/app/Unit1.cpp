@@ -1,6 +1,7 @@
 // TForm1: the form built from its layout, and the handlers behind its controls.
 #include "app/Unit1.h"
 
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -350,10 +351,11 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
   const unsigned code_page = services_.code_page;
   const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
   const TStrings& entries = ListBoxhosts->Items();
-  // Each entry lower-cased and matched, in order: the entries are folded and scanned in bulk.
-  FindMatchingLines(entries.lines(), pattern, code_page, [&](std::size_t i) {
-    rows.Add(entries[i]);
-    numbers.Add(IntToStr(static_cast<long long>(i)));
+  // Each entry lower-cased and matched, in order: the entries are scanned in bulk, and the rows
+  // and numbers of each run of matches are added at once.
+  FindMatchingLines(entries.lines(), pattern, code_page, [&](std::span<const std::size_t> matches) {
+    rows.AddLinesOf(entries, matches);
+    numbers.AddDecimals(matches);
   });
 }
 

@@ -84,6 +84,83 @@ void LineList::Append(std::string_view line) {
   live_bytes_ += line.size();
 }
 
+void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> indices) {
+  std::size_t total = 0;
+  for (const std::size_t i : indices) total += from[i].size();
+  if (bytes_.size() > kMaxBlock || total > kMaxBlock - bytes_.size()) {
+    throw std::length_error("LineList: 4 GiB of text");
+  }
+  // Room first: from here on nothing throws, and a block of this very list moves no more.
+  bytes_.reserve(bytes_.size() + total);
+  spans_.reserve(spans_.size() + indices.size());
+  std::size_t at = bytes_.size();
+  bytes_.resize_for_overwrite(at + total);
+  char* const to = bytes_.data();
+  const char* const source = from.bytes_.data();
+  for (const std::size_t i : indices) {
+    const Span span = from.spans_[i];
+    if (span.length != 0) std::memcpy(to + at, source + span.offset, span.length);
+    spans_.push_back({static_cast<std::uint32_t>(at), span.length});
+    at += span.length;
+  }
+  live_bytes_ += total;
+}
+
+namespace {
+
+// The decimal digits of a value, two at a time from a table of the hundred pairs.
+std::size_t DecimalLength(std::size_t value) {
+  std::size_t n = 1;
+  for (; value >= 100; value /= 100) n += 2;
+  return n + (value >= 10 ? 1 : 0);
+}
+
+void WriteDecimal(std::size_t value, char* to, std::size_t length) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char* at = to + length;
+  while (value >= 100) {
+    const std::size_t pair = (value % 100) * 2;
+    value /= 100;
+    at -= 2;
+    at[0] = kPairs[pair];
+    at[1] = kPairs[pair + 1];
+  }
+  if (value >= 10) {
+    at -= 2;
+    at[0] = kPairs[value * 2];
+    at[1] = kPairs[value * 2 + 1];
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
+}
+
+}  // namespace
+
+void LineList::AppendDecimals(std::span<const std::size_t> values) {
+  // Values in a run are close to each other: each length is worked out once more while writing
+  // rather than kept, which costs less than a second array.
+  std::size_t total = 0;
+  for (const std::size_t value : values) total += DecimalLength(value);
+  if (bytes_.size() > kMaxBlock || total > kMaxBlock - bytes_.size()) {
+    throw std::length_error("LineList: 4 GiB of text");
+  }
+  bytes_.reserve(bytes_.size() + total);
+  spans_.reserve(spans_.size() + values.size());
+  std::size_t at = bytes_.size();
+  bytes_.resize_for_overwrite(at + total);
+  char* const to = bytes_.data();
+  for (const std::size_t value : values) {
+    const std::size_t length = DecimalLength(value);
+    WriteDecimal(value, to + at, length);
+    spans_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
+    at += length;
+  }
+  live_bytes_ += total;
+}
+
 void LineList::Erase(std::size_t index) {
   if (index >= spans_.size()) throw std::out_of_range("LineList: no line at that index");
   const Span span = spans_[index];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ class LineList {
   // `line` may be a line of this list. Throws std::length_error when the block would pass 4 GiB
   // (spans of two 32-bit numbers: half the memory of a million lines' places).
   void Append(std::string_view line);
+  // Appends the lines of `from` at `indices` (each < from.size(); `from` may be this list), with
+  // the room for all of them made at once. Throws std::length_error when the block would pass
+  // 4 GiB and std::bad_alloc when there is no memory, in both cases before anything changed.
+  void AppendLinesOf(const LineList& from, std::span<const std::size_t> indices);
+  // Appends each value as a line of its decimal digits (what IntToStr gives for it), with the
+  // same guarantees.
+  void AppendDecimals(std::span<const std::size_t> values);
   // Removes one line; the lines behind it move up by one. Throws std::out_of_range for an index
   // without a line.
   void Erase(std::size_t index);
@@ -58,6 +66,10 @@ class LineList {
   // block in list order, each after the one before it, with at most unused space between them.
   const char* block() const { return bytes_.data(); }
   std::size_t offset(std::size_t i) const { return static_cast<std::size_t>(spans_[i].offset); }
+  // Where line i ends in the block: offset(i) + the line's length.
+  std::size_t end(std::size_t i) const {
+    return static_cast<std::size_t>(spans_[i].offset) + spans_[i].length;
+  }
 
  private:
   struct Span {

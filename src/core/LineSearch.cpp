@@ -4,14 +4,20 @@
 // is enough) or line by line with the matcher for a keyword with wildcards.
 #include "core/LineSearch.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/AnsiText.h"
 #include "core/ZiFuChuanSouSuo.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
 #endif
 
 namespace lindavar {
@@ -86,25 +92,272 @@ std::string_view PlainKeyword(std::string_view pattern) {
   return keyword;
 }
 
+inline bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+inline char LowerAscii(char c) {
+  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+}
+
+// Whether the needle stands at `place` with ASCII case ignored, its first and last byte being
+// known to fit already.
+inline bool RestFits(const char* place, std::string_view needle) {
+  for (std::size_t j = 1; j + 1 < needle.size(); ++j) {
+    if (LowerAscii(place[j]) != needle[j]) return false;
+  }
+  return true;
+}
+
+// The search of a piece for a lower-case ASCII needle with ASCII case ignored, in the piece's own
+// bytes: no folded copy. Letters of the needle are compared with the case bit set, other bytes as
+// they are; where the needle's first and last byte both fit, the rest is compared. Every place
+// found is appended to `places` in order (overlapping ones too), and the whole piece is looked at
+// once, without stopping at a hit. Each step below takes the places [at, end) it can and returns
+// the first place it left; `nul` records whether a NUL was among the bytes it read.
+struct AsciiScan {
+  const char* text;
+  std::size_t n;
+  std::string_view needle;
+  std::vector<std::size_t>* places;
+  bool nul = false;
+};
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define LINDAVAR_WIDE_SEARCH 1
+// The places among the 32 from p where the needle's first, middle and last byte fit.
+__attribute__((target("avx2"), always_inline)) inline __m256i FitsWide(
+    const char* p, std::size_t mid, std::size_t m, __m256i first, __m256i first_case,
+    __m256i middle, __m256i middle_case, __m256i last, __m256i last_case) {
+  const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i center = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + mid));
+  const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + m - 1));
+  return _mm256_and_si256(
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(front, first_case), first),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(center, middle_case), middle)),
+      _mm256_cmpeq_epi8(_mm256_or_si256(back, last_case), last));
+}
+
+// 64 places a step with 32-byte registers, on processors that have them.
+__attribute__((target("avx2"))) std::size_t ScanWide(AsciiScan& scan, std::size_t at) {
+  const std::string_view needle = scan.needle;
+  const std::size_t m = needle.size();
+  const char* const text = scan.text;
+  const __m256i first = _mm256_set1_epi8(needle.front());
+  const __m256i last = _mm256_set1_epi8(needle.back());
+  const __m256i first_case = _mm256_set1_epi8(IsAsciiLetter(needle.front()) ? 0x20 : 0);
+  const __m256i last_case = _mm256_set1_epi8(IsAsciiLetter(needle.back()) ? 0x20 : 0);
+  // A third byte, from the middle, turns away most places where only the ends fit: fewer
+  // places to look at one by one, whose branches the processor cannot foresee.
+  const std::size_t mid = m / 2;
+  const __m256i middle = _mm256_set1_epi8(needle[mid]);
+  const __m256i middle_case = _mm256_set1_epi8(IsAsciiLetter(needle[mid]) ? 0x20 : 0);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i nuls = zero;
+  for (; at + m - 1 + 64 <= scan.n; at += 64) {
+    const char* const p = text + at;
+    const __m256i front0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i front1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(front0, front1), zero));
+    const __m256i fits0 =
+        FitsWide(p, mid, m, first, first_case, middle, middle_case, last, last_case);
+    const __m256i fits1 =
+        FitsWide(p + 32, mid, m, first, first_case, middle, middle_case, last, last_case);
+    std::uint64_t mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(fits0)) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(fits1))) << 32;
+    for (; mask != 0; mask &= mask - 1) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctzll(mask));
+      if (RestFits(p + bit, needle)) scan.places->push_back(at + bit);
+    }
+  }
+  if (!_mm256_testz_si256(nuls, nuls)) scan.nul = true;
+  return at;
+}
+
+bool HasWideScan() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__)
+// 16 places a step.
+std::size_t ScanSse2(AsciiScan& scan, std::size_t at) {
+  const std::string_view needle = scan.needle;
+  const std::size_t m = needle.size();
+  const char* const text = scan.text;
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  const __m128i first_case = _mm_set1_epi8(IsAsciiLetter(needle.front()) ? 0x20 : 0);
+  const __m128i last_case = _mm_set1_epi8(IsAsciiLetter(needle.back()) ? 0x20 : 0);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i nuls = zero;
+  for (; at + m - 1 + 16 <= scan.n; at += 16) {
+    const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+    nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(front, zero));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(front, first_case), first),
+                                        _mm_cmpeq_epi8(_mm_or_si128(back, last_case), last))));
+    for (; mask != 0; mask &= mask - 1) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+      if (RestFits(text + at + bit, needle)) scan.places->push_back(at + bit);
+    }
+  }
+  if (_mm_movemask_epi8(nuls) != 0) scan.nul = true;
+  return at;
+}
+#endif
+
+// Every place of the needle in the piece, and whether the piece holds a NUL.
+void ScanAsciiIgnoringCase(AsciiScan& scan) {
+  const std::size_t m = scan.needle.size();
+  std::size_t at = 0;
+  if (m <= scan.n) {
+#if defined(LINDAVAR_WIDE_SEARCH)
+    if (HasWideScan()) at = ScanWide(scan, at);
+#endif
+#if defined(__SSE2__) && defined(__GNUC__)
+    at = ScanSse2(scan, at);
+#endif
+  }
+  // The bytes no step read: the last few places and the needle's length after them.
+  if (std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
+  if (m <= scan.n) {
+    for (; at + m <= scan.n; ++at) {
+      if (LowerAscii(scan.text[at]) == scan.needle.front() &&
+          LowerAscii(scan.text[at + m - 1]) == scan.needle.back() &&
+          RestFits(scan.text + at, scan.needle)) {
+        scan.places->push_back(at);
+      }
+    }
+  }
+}
+
+bool HasByteFrom0x80(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+bool IsAscii(std::string_view text) { return !HasByteFrom0x80(text); }
+
+// Whether the line holds `keyword` once folded by the code page's own rules.
+bool HoldsFolded(std::string_view line, std::string_view keyword, unsigned code_page,
+                 std::string& scratch) {
+  scratch.assign(line);
+  AnsiLowerCaseInPlace(scratch.data(), scratch.size(), code_page);
+  return scratch.find(keyword) != std::string::npos;
+}
+
+// The first line in [low, high) that ends past block position `pos`, or high. Lines lie in the
+// block in list order, so their ends only grow: a gallop from `low`, then halving, finds it in
+// steps of the logarithm of the distance, not one step per line passed over.
+std::size_t FirstLineEndingPast(const LineList& lines, std::size_t low, std::size_t high,
+                                std::size_t pos) {
+  const auto ends_past = [&](std::size_t i) { return lines.offset(i) + lines[i].size() > pos; };
+  std::size_t step = 1;
+  while (low < high && !ends_past(low)) {
+    // Every line before `low` ends at or before pos; try one `step` further.
+    const std::size_t next = high - low > step ? low + step : high;
+    if (next == high || ends_past(next)) {
+      // The answer is in (low, next]: halve it.
+      std::size_t lo = low + 1, hi = next;
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (ends_past(mid)) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      return lo;
+    }
+    low = next;
+    step *= 2;
+  }
+  return low;
+}
+
+// The lines of a piece that hold a keyword, given the piece's search: find(from, n) is the first
+// hit in the n bytes from `from` of the piece (or n). Hits come in order: lines ending before a
+// hit's end cannot hold a hit before it; a hit that starts before the next line's start runs
+// over from the space or line before it, and the search goes on from that line's start.
+template <class Find, class Hit>
+void FindKeywordHits(const LineList& lines, std::size_t first, std::size_t last, std::size_t start,
+                     std::size_t size, std::string_view keyword, Find&& find, Hit&& hit_line) {
+  std::size_t from = 0;
+  std::size_t i = first;
+  while (i < last) {
+    const std::size_t hit = from + find(from, size - from);
+    if (hit >= size) break;
+    while (i < last && lines.offset(i) - start + lines[i].size() < hit + keyword.size()) ++i;
+    if (i == last) break;
+    const std::size_t line_start = lines.offset(i) - start;
+    if (line_start <= hit) {
+      hit_line(i);
+      from = line_start + lines[i].size();
+      ++i;
+    } else {
+      from = line_start;
+    }
+  }
+}
+
 }  // namespace
 
 void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, unsigned code_page,
-                       const std::function<void(std::size_t)>& found) {
+                       const std::function<void(std::span<const std::size_t>)>& found_run) {
+  std::vector<std::size_t> run;  // the matching lines of one piece
+  const auto found = [&run](std::size_t i) { run.push_back(i); };
   const std::string_view keyword = PlainKeyword(folded_pattern);
+  // An ASCII keyword is found in the lines' own bytes with ASCII case ignored: folding changes
+  // no other byte into ASCII, so every line that holds the keyword folded is among the hits.
+  // Only where a trail byte may be an ASCII capital (a line of a double-byte code page with
+  // bytes from 0x80) can a hit be false; such a line is folded and checked alone.
+  const bool ascii_keyword = !keyword.empty() && IsAscii(keyword);
+  const bool double_byte = IsLeadByte(0x81, code_page);
   const std::size_t count = lines.size();
   const char* const block = lines.block();
-  std::string buffer;  // one piece, folded; grows to the longest piece and no further
+  std::string buffer;               // one piece, folded; grows to the longest piece and no further
+  std::string scratch;              // one line, folded
+  std::vector<std::size_t> places;  // of the keyword in one piece
   for (std::size_t first = 0; first < count;) {
     // The piece: lines [first, last), bytes [start, start + size) of the block.
     const std::size_t start = lines.offset(first);
-    std::size_t last = first + 1;
-    std::size_t size = lines[first].size();
-    while (last < count) {
-      const std::size_t end = lines.offset(last) + lines[last].size() - start;
-      if (end > kPieceBytes) break;
-      size = end;
-      ++last;
+    const std::size_t last =
+        std::max(first + 1, FirstLineEndingPast(lines, first, count, start + kPieceBytes));
+    const std::size_t size = lines.offset(last - 1) + lines[last - 1].size() - start;
+    if (ascii_keyword) {
+      // Every place of the keyword in the piece's own bytes, then the lines that hold one, in
+      // one walk over both. The rows wait until the piece is known to hold no NUL: a NUL ends a
+      // line for the matcher, so a piece with one (between its lines, or in a line added by the
+      // program) takes the matcher's way instead.
+      places.clear();
+      AsciiScan scan{block + start, size, keyword, &places};
+      ScanAsciiIgnoringCase(scan);
+      if (!scan.nul) {
+        std::size_t i = first;
+        for (const std::size_t place : places) {
+          // Lines ending before this place's end hold no place from here on.
+          const std::size_t place_end = start + place + keyword.size();
+          while (i + 8 < last && lines.end(i + 8) < place_end) i += 8;
+          while (i < last && lines.end(i) < place_end) ++i;
+          if (i == last) break;
+          if (lines.offset(i) > start + place) continue;  // starts in the space before line i
+          const std::string_view line = lines[i];
+          if (!double_byte || !HasByteFrom0x80(line) ||
+              HoldsFolded(line, keyword, code_page, scratch)) {
+            found(i);
+          }
+          ++i;  // one row per line, however many places it holds
+        }
+        if (!run.empty()) found_run(run);
+        run.clear();
+        first = last;
+        continue;
+      }
     }
+
     if (buffer.size() < size) buffer.resize(size);
     char* const folded = buffer.data();
     if (CopyLoweringAscii(block + start, size, folded)) {
@@ -115,32 +368,19 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
         AnsiLowerCaseInPlace(at, line.size(), code_page);
       }
     }
-
     if (!keyword.empty() && std::memchr(folded, '\0', size) == nullptr) {
-      // Hits in order: lines ending before a hit's end cannot hold a hit before it; a hit that
-      // starts before the next line's start runs over from the space or line before it.
-      std::size_t from = 0;
-      std::size_t i = first;
-      while (i < last) {
-        const std::size_t hit = from + FindLiteral(folded + from, size - from, keyword);
-        if (hit >= size) break;
-        while (i < last && lines.offset(i) - start + lines[i].size() < hit + keyword.size()) ++i;
-        if (i == last) break;
-        const std::size_t line_start = lines.offset(i) - start;
-        if (line_start <= hit) {
-          found(i);
-          from = line_start + lines[i].size();
-          ++i;
-        } else {
-          from = line_start;
-        }
-      }
+      FindKeywordHits(
+          lines, first, last, start, size, keyword,
+          [&](std::size_t from, std::size_t n) { return FindLiteral(folded + from, n, keyword); },
+          found);
     } else {
       for (std::size_t i = first; i < last; ++i) {
         const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
         if (MatchText(line, folded_pattern)) found(i);
       }
     }
+    if (!run.empty()) found_run(run);
+    run.clear();
     first = last;
   }
 }

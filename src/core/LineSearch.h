@@ -4,18 +4,21 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "core/LineList.h"
 
 namespace lindavar {
 
-// Calls found(i) for each line i, in list order, for which
-// MatchText(AnsiLowerCase(lines[i], code_page), folded_pattern) is true. The lines are folded
-// piece by piece into one buffer; a pattern of a keyword without wildcards between a star on each
-// side (the usual search) is looked up in the folded bytes directly instead of line by line.
+// Finds each line i, in list order, for which
+// MatchText(AnsiLowerCase(lines[i], code_page), folded_pattern) is true, and hands them to
+// `found` in runs: each call gets the next matching lines' indices in order (never none), so
+// that rows can be made for many at once while their bytes are still in the caches. The lines
+// are scanned piece by piece; a pattern of a keyword without wildcards between a star on each
+// side (the usual search) is looked up in the piece's bytes directly instead of line by line.
 // `found` must not change `lines`.
 void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, unsigned code_page,
-                       const std::function<void(std::size_t)>& found);
+                       const std::function<void(std::span<const std::size_t>)>& found);
 
 }  // namespace lindavar

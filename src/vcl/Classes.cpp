@@ -31,6 +31,33 @@ void TStrings::Add(std::string_view line) {
   Appended(lines_.size() - 1, 1);
 }
 
+template <class AppendAll>
+void TStrings::AddMany(std::size_t count, AppendAll&& append_all) {
+  if (count == 0) return;
+  if (count > capacity_limit_ || lines_.size() > capacity_limit_ - count) throw EOutOfResources();
+  const std::size_t first = lines_.size();
+  try {
+    append_all();
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources();
+  } catch (const std::length_error&) {
+    throw EOutOfResources();
+  }
+  NoteChange();
+  Appended(first, count);
+}
+
+void TStrings::AddLinesOf(const TStrings& source, std::span<const std::size_t> indices) {
+  for (const std::size_t i : indices) {
+    if (i >= source.Count()) throw EListError(static_cast<long long>(i));
+  }
+  AddMany(indices.size(), [&] { lines_.AppendLinesOf(source.lines_, indices); });
+}
+
+void TStrings::AddDecimals(std::span<const std::size_t> values) {
+  AddMany(values.size(), [&] { lines_.AppendDecimals(values); });
+}
+
 void TStrings::Delete(std::size_t index) {
   if (index >= lines_.size()) throw EListError(static_cast<long long>(index));
   Deleting(index, 1);

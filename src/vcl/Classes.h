@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,12 @@ class TStrings {
   std::string_view Strings(std::size_t index) const;
 
   void Add(std::string_view line);  // EOutOfResources when the list has no room
-  void Delete(std::size_t index);   // EListError when out of range
+  // Adds the lines of `source` at `indices`, or each value's decimal digits, as one change:
+  // many lines for the price of one. EOutOfResources, with nothing added, when they do not all
+  // fit.
+  void AddLinesOf(const TStrings& source, std::span<const std::size_t> indices);
+  void AddDecimals(std::span<const std::size_t> values);
+  void Delete(std::size_t index);  // EListError when out of range
   void Clear();
   // Replaces the content with the lines of a text cut at CR LF, CR or LF.
   void SetText(std::string_view text);
@@ -85,6 +91,8 @@ class TStrings {
 
  private:
   void NoteChange() { changed_in_update_ = changed_in_update_ || Updating(); }
+  template <class AppendAll>
+  void AddMany(std::size_t count, AppendAll&& append_all);
 
   std::size_t capacity_limit_ = static_cast<std::size_t>(-1);
 };

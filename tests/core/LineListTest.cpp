@@ -2,6 +2,8 @@
 // with a vector of strings under random operations.
 #include "core/LineList.h"
 
+#include "core/AnsiText.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -232,6 +234,54 @@ TEST(LineListAdoptTest, AdoptHostsTextTakesTheEntriesTheCodecCuts) {
   limited.AdoptHostsText(ByteBlock(), 2, &all_taken);
   EXPECT_TRUE(all_taken);
   EXPECT_TRUE(limited.empty());
+}
+
+// Many lines at once: copies of chosen lines (of another list or of this one, which moves while
+// it grows) and numbers written as IntToStr writes them.
+TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {
+  LineList from;
+  for (const char* line : {"zero", "", "two", "three \xB0"}) from.Append(line);
+  LineList to;
+  to.Append("first");
+  const std::vector<std::size_t> picks = {3, 1, 0, 3};
+  to.AppendLinesOf(from, picks);
+  EXPECT_EQ(Lines(to), (std::vector<std::string>{"first", "three \xB0", "", "zero", "three \xB0"}));
+  EXPECT_EQ(to.content_bytes(), 5u + 7 + 0 + 4 + 7);
+  to.AppendLinesOf(from, {});
+  EXPECT_EQ(to.size(), 5u);
+
+  // Its own lines, many times over: each round doubles the list and moves its block.
+  LineList self;
+  self.Append("a");
+  self.Append("bc");
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::size_t> all(self.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    self.AppendLinesOf(self, all);
+  }
+  ASSERT_EQ(self.size(), std::size_t{2} << 12);
+  for (std::size_t i = 0; i < self.size(); ++i) ASSERT_EQ(self[i], i % 2 == 0 ? "a" : "bc") << i;
+}
+
+TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
+  const std::vector<std::size_t> values = {
+      0,    1,     9,     10,     11,     99,      100,         101,           999,
+      1000, 12345, 99999, 100000, 999999, 1000000, 4294967295u, 1234567890123u};
+  LineList list;
+  list.Append("before");
+  list.AppendDecimals(values);
+  ASSERT_EQ(list.size(), values.size() + 1);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    EXPECT_EQ(list[k + 1], IntToStr(static_cast<long long>(values[k]))) << values[k];
+  }
+  // Every value up to a hundred thousand, against the reference.
+  std::vector<std::size_t> counting(100000);
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = i;
+  LineList numbers;
+  numbers.AppendDecimals(counting);
+  for (std::size_t i = 0; i < counting.size(); ++i) {
+    ASSERT_EQ(numbers[i], IntToStr(static_cast<long long>(i)));
+  }
 }
 
 TEST(LineListModelTest, AgreesWithAVectorOfStrings) {

@@ -18,7 +18,10 @@ std::vector<std::size_t> Found(const LineList& lines, std::string_view keyword,
                                unsigned code_page) {
   const std::string pattern = AnsiLowerCase("*" + std::string(keyword) + "*", code_page);
   std::vector<std::size_t> found;
-  FindMatchingLines(lines, pattern, code_page, [&found](std::size_t i) { found.push_back(i); });
+  FindMatchingLines(lines, pattern, code_page, [&found](std::span<const std::size_t> run) {
+    EXPECT_FALSE(run.empty());
+    found.insert(found.end(), run.begin(), run.end());
+  });
   return found;
 }
 
@@ -81,6 +84,19 @@ TEST(LineSearchTest, FoldsByTheCodePage) {
   EXPECT_EQ(Found(lines, "caf\xC3\xA9", kCodePageUtf8), Rows{3});
   EXPECT_EQ(Found(lines, "caf\xC3\xA9", 1252), Rows{});
   EXPECT_EQ(Found(lines, "caf\xC3\x89", 1252), Rows{3});
+
+  // A capital that is a trail byte looks like a letter to a search that ignores ASCII case in
+  // the raw bytes; in GBK it is none, and a real hit later in the same line still counts.
+  const LineList trails =
+      ListOf({"\x81\x41"
+              "DS.example",
+              "x\x81\x41"
+              "ds \x81\x41"
+              "ads",
+              "\x81"
+              "ADS"});
+  EXPECT_EQ(Found(trails, "ads", kCodePageGbk), (Rows{1}));
+  EXPECT_EQ(Found(trails, "ads", kCodePageUtf8), (Rows{0, 1, 2}));
 }
 
 TEST(LineSearchTest, LinesLongerThanAPieceAndHitsAtTheirEnds) {
@@ -96,6 +112,15 @@ TEST(LineSearchTest, ANulEndsTheLineForTheMatch) {
   const LineList lines = ListOf({std::string("ab\0ads", 6), "ads"});
   EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Expected(lines, "ads", kCodePageUtf8));
   EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Rows{1});
+
+  // A file cut at a NUL keeps the bytes after it in its block, between its last line and the
+  // lines added later: they are no line, and the lines around them are found as usual.
+  LineList file;
+  bool all_taken = false;
+  file.AdoptHostsText(ByteBlock(std::string("0.0.0.0 ads\r\nx\0yy ads\r\n", 24)), 100, &all_taken);
+  file.Append("0.0.0.0 more.ads");
+  EXPECT_EQ(Found(file, "ads", kCodePageUtf8), (Rows{0, 2}));
+  EXPECT_EQ(Found(file, "y", kCodePageUtf8), Rows{});
 }
 
 // Random lists (appended, read whole, with removals) and random keywords against the definition.

@@ -144,5 +144,31 @@ TEST(StringsTest, TakeHostsTextIntoAFullListKeepsWhatFits) {
   EXPECT_EQ(list.resets, 1);  // the owner still learns of the lines that came in
 }
 
+// Rows and numbers of a search are added a run at a time: one change for the owner, and no
+// line added when they do not all fit.
+TEST(StringsTest, AddLinesOfAndAddDecimalsAreOneChangeEach) {
+  CountingStrings source;
+  for (const char* line : {"0.0.0.0 ads.example", "# note", "0.0.0.0 x.ads"}) source.Add(line);
+  CountingStrings rows;
+  CountingStrings numbers;
+  const std::vector<std::size_t> found = {0, 2};
+  rows.AddLinesOf(source, found);
+  numbers.AddDecimals(found);
+  EXPECT_EQ(LinesOf(rows), (std::vector<std::string>{"0.0.0.0 ads.example", "0.0.0.0 x.ads"}));
+  EXPECT_EQ(LinesOf(numbers), (std::vector<std::string>{"0", "2"}));
+  EXPECT_EQ(rows.appended, 1);
+  EXPECT_EQ(numbers.appended, 1);
+
+  const std::vector<std::size_t> beyond = {1, 3};
+  EXPECT_THROW(rows.AddLinesOf(source, beyond), EListError);
+  CountingStrings limited;
+  limited.SetCapacityLimit(2);
+  limited.Add("one");
+  EXPECT_THROW(limited.AddLinesOf(source, found), EOutOfResources);
+  EXPECT_THROW(limited.AddDecimals(found), EOutOfResources);
+  EXPECT_EQ(LinesOf(limited), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(limited.appended, 1);
+}
+
 }  // namespace
 }  // namespace lindavar
