@@ -22,9 +22,18 @@ void LineList::Reserve(std::size_t lines, std::size_t bytes) {
   bytes_.reserve(bytes);
 }
 
+namespace {
+
+bool HoldsNul(const char* data, std::size_t size) {
+  return size != 0 && std::memchr(data, '\0', size) != nullptr;
+}
+
+}  // namespace
+
 void LineList::Adopt(ByteBlock block) {
   spans_.clear();
   live_bytes_ = 0;
+  nul_lines_ = 0;
   bytes_ = std::move(block);
 }
 
@@ -49,6 +58,7 @@ HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_line
     live += line.size();
   });
   live_bytes_ = live;
+  nul_lines_ = 0;  // the codec ends every line before a NUL
   *all_taken = taken;
   return result;
 }
@@ -63,6 +73,7 @@ void LineList::AppendStored(std::size_t offset, std::size_t length) {
   }
   spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
   live_bytes_ += length;
+  if (HoldsNul(bytes_.data() + offset, length)) ++nul_lines_;
 }
 
 void LineList::Append(std::string_view line) {
@@ -82,6 +93,7 @@ void LineList::Append(std::string_view line) {
   }
   spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
   live_bytes_ += line.size();
+  if (HoldsNul(bytes_.data() + offset, line.size())) ++nul_lines_;
 }
 
 void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> indices) {
@@ -101,6 +113,7 @@ void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> 
     const Span span = from.spans_[i];
     if (span.length != 0) std::memcpy(to + at, source + span.offset, span.length);
     spans_.push_back({static_cast<std::uint32_t>(at), span.length});
+    if (from.nul_lines_ != 0 && HoldsNul(to + at, span.length)) ++nul_lines_;
     at += span.length;
   }
   live_bytes_ += total;
@@ -164,6 +177,7 @@ void LineList::AppendDecimals(std::span<const std::size_t> values) {
 void LineList::Erase(std::size_t index) {
   if (index >= spans_.size()) throw std::out_of_range("LineList: no line at that index");
   const Span span = spans_[index];
+  if (nul_lines_ != 0 && HoldsNul(bytes_.data() + span.offset, span.length)) --nul_lines_;
   spans_.erase(index);
   live_bytes_ -= span.length;
   // The block's last line gives its space back at once.
@@ -179,6 +193,9 @@ void LineList::EraseFlagged(const std::vector<std::uint8_t>& flags) {
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     if (flags[i] != 0) {
       live_bytes_ -= spans_[i].length;
+      if (nul_lines_ != 0 && HoldsNul(bytes_.data() + spans_[i].offset, spans_[i].length)) {
+        --nul_lines_;
+      }
     } else {
       spans_[kept++] = spans_[i];
     }
@@ -191,6 +208,7 @@ void LineList::Clear() {
   spans_.clear();
   bytes_.clear();
   live_bytes_ = 0;
+  nul_lines_ = 0;
 }
 
 void LineList::CompactIfWasteful() {

@@ -55,6 +55,9 @@ class LineList {
   void EraseFlagged(const std::vector<std::uint8_t>& flags);
   void Clear();
 
+  // Whether a line holds a NUL byte (none read from a file does; the program can add one).
+  bool has_nul_line() const { return nul_lines_ != 0; }
+
   // Bytes of live line content (without the space of removed lines not yet reclaimed).
   std::size_t content_bytes() const { return live_bytes_; }
   // Bytes the block holds, removed lines' space included; the block is compacted whenever
@@ -81,6 +84,7 @@ class LineList {
   ByteBlock bytes_;
   PodArray<Span> spans_;
   std::size_t live_bytes_ = 0;
+  std::size_t nul_lines_ = 0;  // lines holding a NUL byte
 };
 
 }  // namespace lindavar

@@ -315,6 +315,13 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
   // Only where a trail byte may be an ASCII capital (a line of a double-byte code page with
   // bytes from 0x80) can a hit be false; such a line is folded and checked alone.
   const bool ascii_keyword = !keyword.empty() && IsAscii(keyword);
+  // Any other pattern is matched line by line. An ASCII one is matched against the lines' own
+  // bytes by the matcher that lowers ASCII as it compares, where no line holds a NUL (the
+  // matcher would end a line there) and folding cannot differ from lowering ASCII (a line of a
+  // double-byte code page with bytes from 0x80 is folded first).
+  const std::string_view pattern = folded_pattern.substr(0, folded_pattern.find('\0'));
+  const bool nul_free = !lines.has_nul_line();
+  const bool lowering_match = !ascii_keyword && nul_free && IsAscii(pattern);
   const bool double_byte = IsLeadByte(0x81, code_page);
   const std::size_t count = lines.size();
   const char* const block = lines.block();
@@ -335,7 +342,8 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       places.clear();
       AsciiScan scan{block + start, size, keyword, &places};
       ScanAsciiIgnoringCase(scan);
-      if (!scan.nul) {
+      // A NUL between the lines changes no line's match; only one inside a line can.
+      if (!scan.nul || nul_free) {
         std::size_t i = first;
         for (const std::size_t place : places) {
           // Lines ending before this place's end hold no place from here on.
@@ -356,6 +364,20 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
         first = last;
         continue;
       }
+    }
+
+    if (lowering_match) {
+      for (std::size_t i = first; i < last; ++i) {
+        const std::string_view line = lines[i];
+        const bool matches = double_byte && HasByteFrom0x80(line)
+                                 ? MatchText(AnsiLowerCase(line, code_page), pattern)
+                                 : MatchTextLoweringAscii(line, pattern);
+        if (matches) found(i);
+      }
+      if (!run.empty()) found_run(run);
+      run.clear();
+      first = last;
+      continue;
     }
 
     if (buffer.size() < size) buffer.resize(size);

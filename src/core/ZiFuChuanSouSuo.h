@@ -12,4 +12,9 @@ namespace lindavar {
 // A NUL byte, should one occur, ends the text or the pattern.
 bool MatchText(std::string_view text, std::string_view pattern);
 
+// MatchText(text with its capitals A to Z lowered, pattern) without a lowered copy of the text,
+// for a pattern with no capital A to Z. Neither string may hold a NUL (no cut is made here): for
+// callers that know their lines hold none.
+bool MatchTextLoweringAscii(std::string_view text, std::string_view pattern);
+
 }  // namespace lindavar

@@ -284,6 +284,40 @@ TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
   }
 }
 
+// The list knows whether a line holds a NUL, through every way of adding and removing lines.
+TEST(LineListBasicsTest, KnowsWhetherALineHoldsANul) {
+  using namespace std::string_literals;
+  LineList list;
+  list.Append("plain");
+  EXPECT_FALSE(list.has_nul_line());
+  list.Append("a\0b"s);
+  list.Append("\0"s);
+  EXPECT_TRUE(list.has_nul_line());
+  list.Erase(1);
+  EXPECT_TRUE(list.has_nul_line());
+  list.EraseFlagged({0, 1});
+  EXPECT_FALSE(list.has_nul_line());
+
+  LineList copy;
+  list.Append("x\0"s);
+  copy.AppendLinesOf(list, std::vector<std::size_t>{0});
+  EXPECT_FALSE(copy.has_nul_line());
+  copy.AppendLinesOf(list, std::vector<std::size_t>{1});
+  EXPECT_TRUE(copy.has_nul_line());
+  copy.Clear();
+  EXPECT_FALSE(copy.has_nul_line());
+
+  // A file's lines end before a NUL; the bytes after it are no line.
+  bool all_taken = false;
+  copy.AdoptHostsText(ByteBlock("a\r\nb\0c"s), 10, &all_taken);
+  EXPECT_FALSE(copy.has_nul_line());
+  copy.Adopt(ByteBlock("ab\0d"s));
+  copy.AppendStored(0, 2);
+  EXPECT_FALSE(copy.has_nul_line());
+  copy.AppendStored(2, 2);
+  EXPECT_TRUE(copy.has_nul_line());
+}
+
 TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
   std::mt19937 rng(20100516);
   LineList list;

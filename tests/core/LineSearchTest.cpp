@@ -112,6 +112,10 @@ TEST(LineSearchTest, ANulEndsTheLineForTheMatch) {
   const LineList lines = ListOf({std::string("ab\0ads", 6), "ads"});
   EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Expected(lines, "ads", kCodePageUtf8));
   EXPECT_EQ(Found(lines, "ads", kCodePageUtf8), Rows{1});
+  for (const char* keyword : {"a?s", "a*s", "b", "*"}) {
+    EXPECT_EQ(Found(lines, keyword, kCodePageUtf8), Expected(lines, keyword, kCodePageUtf8))
+        << keyword;
+  }
 
   // A file cut at a NUL keeps the bytes after it in its block, between its last line and the
   // lines added later: they are no line, and the lines around them are found as usual.
@@ -133,10 +137,12 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
   // Every fourth round takes ASCII pieces alone: lists with no byte from 0x80, whose lines keep
   // the folding done sixteen bytes at a time.
   bool ascii_only = false;
+  bool with_nul = false;  // some rounds put a NUL into a few lines (and keywords)
   const auto random_text = [&](unsigned most) {
     std::string text;
     const unsigned n = rng() % (most + 1);
     for (unsigned k = 0; k < n; ++k) {
+      if (with_nul && rng() % 24 == 0) text += '\0';
       const std::string& piece = pieces[rng() % pieces.size()];
       if (ascii_only && static_cast<unsigned char>(piece[0]) >= 0x80) continue;
       text += piece;
@@ -147,6 +153,7 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
     SCOPED_TRACE(code_page);
     for (int round = 0; round < 200; ++round) {
       ascii_only = round % 4 == 0;
+      with_nul = round % 10 == 5;
       LineList lines;
       if (round % 2 == 0) {
         for (int i = 0; i < 200; ++i) lines.Append(random_text(8));
