@@ -30,6 +30,7 @@
 #include "app/Unit1.h"
 #include "platform/Platform.h"
 #include "vcl/Forms.h"
+#include "vcl/Idle.h"
 
 extern char** environ;
 
@@ -312,21 +313,36 @@ Figure SearchFigure(Bench& bench, const BenchFolder& folder, const RunOptions& o
   return {"search_ads", Median(ours), "ms", Median(theirs), 1, "grep_-c_-i_ads"};
 }
 
-// Add, duplicate test included, save left out: each time on a freshly loaded form, the first
-// entry added (which builds the folded index that Load leaves to the first exact search) and the
-// next four (the index ready, as for every Add after the first).
-Figure AddFigure(Bench& bench, const RunOptions& options, std::vector<double>* first_adds) {
+// Add, duplicate test included, save left out: each time on a freshly loaded form whose
+// duplicate index was then built in idle time, as the program's message loop builds it while the
+// user reads the load text; five entries added. The idle work is timed too: in all, and its
+// longest slice (the longest that input can wait for it).
+struct IdleTimes {
+  std::vector<double> totals, longest_slices;
+};
+
+Figure AddFigure(Bench& bench, const RunOptions& options, IdleTimes* idle) {
   std::vector<double> ours;
   for (int r = 0; r < options.repeats; ++r) {
     auto form = bench.NewLoadedForm();
     SaveLeftOut save(*form);
     const std::size_t before = form->ListBoxhosts->Count();
+    double total = 0, longest = 0;
+    for (bool more = true; more;) {
+      const Clock::time_point start = Clock::now();
+      more = Idle().RunSlice();
+      const double ms = MillisecondsSince(start);
+      total += ms;
+      longest = std::max(longest, ms);
+    }
+    idle->totals.push_back(total);
+    idle->longest_slices.push_back(longest);
     for (int k = 0; k < 5; ++k) {
       form->hostsData->SetText("0.0.0.0 new-entry-" + std::to_string(r) + "-" + std::to_string(k) +
                                ".benchmark.example");
       const Clock::time_point start = Clock::now();
       form->ButtonSeQingWangZhiTianJia->Click();
-      (k == 0 ? *first_adds : ours).push_back(MillisecondsSince(start));
+      ours.push_back(MillisecondsSince(start));
     }
     CheckNoBoxes("Add");
     Check(form->ListBoxhosts->Count() == before + 5, "Add appended each new entry");
@@ -337,7 +353,7 @@ Figure AddFigure(Bench& bench, const RunOptions& options, std::vector<double>* f
     Check(save.saves() == 5, "Add fired Save once for each entry added");
     Application().ClearRecordedBoxes();
   }
-  return {"add_one", Median(ours), "ms", -1, 1, "index_ready;save_excluded"};
+  return {"add_one", Median(ours), "ms", -1, 1, "index_built_at_idle;save_excluded"};
 }
 
 // Delete: 1,000 selected entries spread evenly over the list, save left out.
@@ -450,9 +466,11 @@ int Run(const RunOptions& options) {
     Print(search);
   }
   if (wanted("add_one")) {
-    std::vector<double> first_adds;
-    Print(AddFigure(bench, options, &first_adds));
-    Print({"add_first", Median(first_adds), "ms", -1, -1, "first_after_load_builds_the_index"});
+    IdleTimes idle;
+    Print(AddFigure(bench, options, &idle));
+    Print({"index_at_idle", Median(idle.totals), "ms", -1, -1, "after_load;all_slices"});
+    Print({"idle_slice_max", Median(idle.longest_slices), "ms", -1, -1,
+           "longest_wait_of_input_for_idle_work"});
   }
   if (wanted("delete_1000")) Print(DeleteFigure(bench, options));
   if (wanted("save")) Print(SaveFigure(bench, folder, options, original));

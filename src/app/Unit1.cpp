@@ -283,6 +283,9 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
     file_read_whole_ = !decoded.stopped_at_nul;
     ShowLoadText();
+    // The duplicate test's index of a big file is built while the user reads the load text,
+    // not at the first Add.
+    ListBoxhosts->IndexWhenIdle();
   } catch (...) {
     // Load shows nothing; file_read_whole_ stays false, so the part not loaded is kept safe.
   }

@@ -45,6 +45,22 @@ TListBox::TListBox(std::string name)
   SetColor(clWindow);
 }
 
+TListBox::~TListBox() { Idle().Remove(this); }
+
+void TListBox::IndexWhenIdle() {
+  if (indexed_ < Count()) Idle().Add(this);
+}
+
+bool TListBox::DoIdleSlice() {
+  const std::size_t count = Count();
+  if (indexed_ >= count) return false;
+  if (indexed_ == 0) folded_.Reserve(count);  // one table for every slice
+  const std::size_t n = std::min(index_slice_lines_, count - indexed_);
+  folded_.InsertLines(items_.lines(), indexed_, n);
+  indexed_ += n;
+  return indexed_ < count;
+}
+
 void TListBox::SetCodePage(unsigned code_page) {
   if (code_page == folded_.code_page()) return;
   folded_ = FoldedSet(code_page);

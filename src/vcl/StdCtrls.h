@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/Idle.h"
 
 namespace lindavar {
 
@@ -103,9 +104,10 @@ class TListBoxStrings : public TStrings {
 
 // A plain, unsorted list of lines. Multi-select lists use extended selection (Shift, Ctrl).
 // Items are bytes in the ANSI code page.
-class TListBox : public TWinControl {
+class TListBox : public TWinControl, private IdleWork {
  public:
   explicit TListBox(std::string name);
+  ~TListBox() override;
 
   TStrings& Items() { return items_; }
   const TStrings& Items() const { return items_; }
@@ -136,6 +138,10 @@ class TListBox : public TWinControl {
   // join it at the next, so a list never searched (a result list) never pays for one, and a
   // file's million lines are loaded without it.
   long long FindStringExact(std::string_view text) const;
+  // Builds that index in the idle time from now on, a slice of lines at a time, so that the
+  // first search after a big load costs no more than any other. Changes meanwhile are fine.
+  void IndexWhenIdle();
+  void SetIndexSliceLines(std::size_t lines) { index_slice_lines_ = lines > 0 ? lines : 1; }
 
   // Removes every selected item in one pass (the rest keep their order); none is selected then.
   // The caret keeps its index, clamped to the last item, as a native list box's focus does.
@@ -187,6 +193,8 @@ class TListBox : public TWinControl {
   // The folded index holds lines [0, indexed_); the rest join it in one bulk insertion at the
   // next exact search.
   void IndexPendingLines() const;
+  bool DoIdleSlice() override;
+  std::size_t index_slice_lines_ = std::size_t{1} << 17;  // some milliseconds of work
   mutable FoldedSet folded_;
   mutable std::size_t indexed_ = 0;
 };

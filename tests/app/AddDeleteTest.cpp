@@ -7,6 +7,7 @@
 #include "FormDriver.h"
 #include "platform/Platform.h"
 #include "support/SystemErrors.h"
+#include "vcl/Idle.h"
 
 namespace lindavar::apptest {
 namespace {
@@ -96,6 +97,28 @@ TEST_F(FormTest, TheDuplicateMessageShowsWhileTheNormalisedTextIsInTheBox) {
   Application().SetWidgetSet(nullptr);
   EXPECT_EQ(shown_with, "127.0.0.1 LOCALHOST");
   EXPECT_EQ(form().hostsData->Text(), "");
+}
+
+// Load leaves the duplicate test's index to the idle time; built there (or not yet), Add finds
+// a duplicate in another case and takes a new entry.
+TEST_F(FormTest, LoadBuildsTheDuplicateIndexInIdleTime) {
+  for (const bool idle_first : {true, false}) {
+    SCOPED_TRACE(idle_first);
+    StartWithFile(kStartFile);
+    EXPECT_FALSE(Idle().Empty());
+    if (idle_first) {
+      while (Idle().RunSlice()) {
+      }
+    }
+    Type(form().hostsData, "127.0.0.1 A.COM # ADS");
+    Press(form().ButtonSeQingWangZhiTianJia);
+    EXPECT_THAT(Boxes(), ElementsAre(Message(kAlreadyThere)));
+    Application().ClearRecordedBoxes();
+    Type(form().hostsData, "127.0.0.1 b.com");
+    Press(form().ButtonSeQingWangZhiTianJia);
+    EXPECT_THAT(Boxes(), IsEmpty());
+    EXPECT_EQ(FileBytes(), std::string(kStartFile) + "127.0.0.1 b.com\r\n");
+  }
 }
 
 TEST_F(FormTest, AddToAnEmptyListMakesTheOnlyEntryAndAnEmptyTextCanBeAddedOnce) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "vcl/Idle.h"
 #include "vcl/win32/BoxWindows.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/ImeSwitcher.h"
@@ -44,13 +45,17 @@ int Win32WidgetSet::Run(TForm& main_form) {
   auto* peer = static_cast<FormPeer*>(main_form.Peer());
   peer->set_ends_loop(true);
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    HWND window = static_cast<HWND>(main_form.Handle());
-    if (window != nullptr && IsDialogMessageW(window, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  for (;;) {
+    // Input first; idle work only when none is waiting, and a wait only when none is left.
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) return static_cast<int>(message.wParam);
+      HWND window = static_cast<HWND>(main_form.Handle());
+      if (window != nullptr && IsDialogMessageW(window, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (!Idle().RunSlice()) WaitMessage();
   }
-  return static_cast<int>(message.wParam);
 }
 
 }  // namespace lindavar::win32

@@ -1,0 +1,33 @@
+// Work done while the user leaves the program idle: the front end runs a slice of it whenever
+// no input is waiting, and waits for input only when none is left. Slices are short, so input
+// that comes meanwhile waits no longer than one slice.
+#pragma once
+
+#include <vector>
+
+namespace lindavar {
+
+class IdleWork {
+ public:
+  virtual ~IdleWork() = default;
+  // Does a short piece of the work; true while some is left.
+  virtual bool DoIdleSlice() = 0;
+};
+
+class IdleQueue {
+ public:
+  // Queues the work (once: queued work is not queued again) until its slices say it is done or
+  // it is removed. A work must be removed before it is destroyed.
+  void Add(IdleWork* work);
+  void Remove(IdleWork* work);
+  // Runs one slice of the oldest work; true while any work is left.
+  bool RunSlice();
+  bool Empty() const { return works_.empty(); }
+
+ private:
+  std::vector<IdleWork*> works_;
+};
+
+IdleQueue& Idle();
+
+}  // namespace lindavar
