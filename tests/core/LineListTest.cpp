@@ -264,9 +264,23 @@ TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {
 }
 
 TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
-  const std::vector<std::size_t> values = {
-      0,    1,     9,     10,     11,     99,      100,         101,           999,
-      1000, 12345, 99999, 100000, 999999, 1000000, 4294967295u, 1234567890123u};
+  const std::vector<std::size_t> values = {0,
+                                           1,
+                                           9,
+                                           10,
+                                           11,
+                                           99,
+                                           100,
+                                           101,
+                                           999,
+                                           1000,
+                                           12345,
+                                           99999,
+                                           100000,
+                                           999999,
+                                           1000000,
+                                           4294967295u,
+                                           static_cast<std::size_t>(1234567890123ull)};
   LineList list;
   list.Append("before");
   list.AppendDecimals(values);
