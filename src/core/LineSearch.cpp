@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AnsiText.h"
+#include "core/WideRegisters.h"
 #include "core/ZiFuChuanSouSuo.h"
 
 #if defined(__SSE2__)
@@ -172,10 +173,6 @@ __attribute__((target("avx2"))) std::size_t ScanWide(AsciiScan& scan, std::size_
   return at;
 }
 
-bool HasWideScan() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 #if defined(__SSE2__) && defined(__GNUC__)
@@ -213,7 +210,7 @@ void ScanAsciiIgnoringCase(AsciiScan& scan) {
   std::size_t at = 0;
   if (m <= scan.n) {
 #if defined(LINDAVAR_WIDE_SEARCH)
-    if (HasWideScan()) at = ScanWide(scan, at);
+    if (UseWideRegisters()) at = ScanWide(scan, at);
 #endif
 #if defined(__SSE2__) && defined(__GNUC__)
     at = ScanSse2(scan, at);

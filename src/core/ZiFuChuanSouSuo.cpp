@@ -6,6 +6,7 @@
 // so one left-to-right pass decides the match: O(text * pattern) at worst, O(1) memory, and a
 // plain keyword costs one substring search.
 #include "core/ZiFuChuanSouSuo.h"
+#include "core/WideRegisters.h"
 
 #include <cstddef>
 #include <cstring>
@@ -85,10 +86,6 @@ __attribute__((target("avx2"))) std::size_t FindIgnoringAsciiCaseWide(std::strin
   return at;
 }
 
-bool HasWideFind() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // The first place from `from` of a segment without '?' in text whose capitals A to Z count as
@@ -99,7 +96,7 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::size_t from,
   const std::size_t n = text.size();
   std::size_t at = from;
 #if defined(LINDAVAR_WIDE_FIND)
-  if (HasWideFind()) {
+  if (UseWideRegisters()) {
     std::size_t hit = kNone;
     at = FindIgnoringAsciiCaseWide(text, at, segment, &hit);
     if (hit != kNone) return hit;

@@ -6,9 +6,11 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/AnsiText.h"
+#include "core/WideRegisters.h"
 #include "core/ZiFuChuanSouSuo.h"
 
 namespace lindavar {
@@ -43,6 +45,13 @@ LineList ListOf(const std::vector<std::string>& lines) {
 }
 
 using Rows = std::vector<std::size_t>;
+
+// Switches the 32-byte scans on or off for one scope.
+class WideRegistersFor {
+ public:
+  explicit WideRegistersFor(bool allowed) { AllowWideRegisters(allowed); }
+  ~WideRegistersFor() { AllowWideRegisters(true); }
+};
 
 TEST(LineSearchTest, FindsEachLineOnceInItsOwnCase) {
   const LineList lines = ListOf({"127.0.0.1 ADS.example", "0.0.0.0 www.x", "", "ads ads ads",
@@ -149,8 +158,12 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
     }
     return text;
   };
-  for (unsigned code_page : {kCodePageGbk, kCodePageUtf8, 1252u}) {
-    SCOPED_TRACE(code_page);
+  // With 32-byte registers where the processor has them, and with the 16-byte scan alone.
+  for (const auto& [code_page, wide] :
+       {std::pair{kCodePageGbk, true}, std::pair{kCodePageUtf8, true}, std::pair{1252u, true},
+        std::pair{kCodePageGbk, false}, std::pair{kCodePageUtf8, false}}) {
+    SCOPED_TRACE(testing::Message() << code_page << (wide ? " wide" : " narrow"));
+    const WideRegistersFor use(wide);
     for (int round = 0; round < 200; ++round) {
       ascii_only = round % 4 == 0;
       with_nul = round % 10 == 5;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/WideRegisters.h"
+
 namespace lindavar {
 namespace {
 
@@ -210,6 +212,8 @@ TEST(MatchTextTest, LoweringAsciiAgreesWithMatchingALoweredCopy) {
   const std::string keyword_letters = "ab@[`{*??\xE1.";
   int mismatches = 0;
   for (int round = 0; round < 200'000; ++round) {
+    // Every other round without 32-byte registers, where the 16-byte scan does it all.
+    AllowWideRegisters(round % 2 == 0);
     const std::string text = RandomString(random, text_letters, round % 4 == 0 ? 80 : 12);
     const std::string keyword = RandomString(random, keyword_letters, 5);
     const std::string pattern = round % 2 ? "*" + keyword + "*" : keyword;
@@ -222,6 +226,7 @@ TEST(MatchTextTest, LoweringAsciiAgreesWithMatchingALoweredCopy) {
       ADD_FAILURE() << "text \"" << text << "\", pattern \"" << pattern << "\"";
     }
   }
+  AllowWideRegisters(true);
   EXPECT_EQ(mismatches, 0);
   EXPECT_TRUE(MatchTextLoweringAscii("0.0.0.0 ADS.Example", "*ads.e*"));
   EXPECT_FALSE(
