@@ -7,49 +7,46 @@
 #include <string>
 #include <string_view>
 
+#include "core/PodArray.h"
+
 namespace lindavar {
 
 class ByteBlock {
  public:
   ByteBlock() noexcept = default;
-  explicit ByteBlock(std::string_view bytes);
-  ByteBlock(const ByteBlock& other);
-  ByteBlock(ByteBlock&& other) noexcept;
+  explicit ByteBlock(std::string_view bytes) { append(bytes); }
+  ByteBlock(const ByteBlock& other) { append(other.view()); }
+  ByteBlock(ByteBlock&& other) noexcept = default;
   ByteBlock& operator=(const ByteBlock& other);
-  ByteBlock& operator=(ByteBlock&& other) noexcept;
-  ~ByteBlock();
+  ByteBlock& operator=(ByteBlock&& other) noexcept = default;
 
-  char* data() noexcept { return data_; }
-  const char* data() const noexcept { return data_; }
-  std::size_t size() const noexcept { return size_; }
-  std::size_t capacity() const noexcept { return capacity_; }
-  bool empty() const noexcept { return size_ == 0; }
-  std::string_view view() const noexcept { return {data_, size_}; }
+  char* data() noexcept { return bytes_.data(); }
+  const char* data() const noexcept { return bytes_.data(); }
+  std::size_t size() const noexcept { return bytes_.size(); }
+  std::size_t capacity() const noexcept { return bytes_.capacity(); }
+  bool empty() const noexcept { return bytes_.empty(); }
+  std::string_view view() const noexcept { return {bytes_.data(), bytes_.size()}; }
   std::string str() const { return std::string(view()); }
 
   // Room for `bytes` in all (never less than the size); std::bad_alloc when there is no memory.
   // The bytes kept do not change; a large new block gets the platform's large-block advice.
-  void reserve(std::size_t bytes);
+  void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   // Sets the size. Bytes past the old size are left as they are in memory, to be written by the
   // caller before they are read. Grows the room as needed (at least by half each time, so that
   // growing by small steps costs no copy of the whole per step).
-  void resize_for_overwrite(std::size_t bytes);
+  void resize_for_overwrite(std::size_t bytes) { bytes_.resize_for_overwrite(bytes); }
   // Appends bytes, which may lie in this very block.
   void append(std::string_view bytes);
-  void clear() noexcept { size_ = 0; }
+  void clear() noexcept { bytes_.clear(); }
   // Gives back the memory beyond the size.
-  void shrink_to_fit();
+  void shrink_to_fit() { bytes_.shrink_to_fit(); }
 
   friend bool operator==(const ByteBlock& block, std::string_view bytes) {
     return block.view() == bytes;
   }
 
  private:
-  void Reallocate(std::size_t capacity);
-
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
+  PodArray<char> bytes_;
 };
 
 }  // namespace lindavar

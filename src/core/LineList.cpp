@@ -96,17 +96,23 @@ void LineList::Append(std::string_view line) {
   if (HoldsNul(bytes_.data() + offset, line.size())) ++nul_lines_;
 }
 
+std::size_t LineList::MakeRoomAtEnd(std::size_t lines, std::size_t bytes) {
+  if (bytes_.size() > kMaxBlock || bytes > kMaxBlock - bytes_.size()) {
+    throw std::length_error("LineList: 4 GiB of text");
+  }
+  bytes_.reserve(bytes_.size() + bytes);
+  spans_.reserve(spans_.size() + lines);
+  const std::size_t at = bytes_.size();
+  bytes_.resize_for_overwrite(at + bytes);
+  live_bytes_ += bytes;
+  return at;
+}
+
 void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> indices) {
   std::size_t total = 0;
   for (const std::size_t i : indices) total += from[i].size();
-  if (bytes_.size() > kMaxBlock || total > kMaxBlock - bytes_.size()) {
-    throw std::length_error("LineList: 4 GiB of text");
-  }
   // Room first: from here on nothing throws, and a block of this very list moves no more.
-  bytes_.reserve(bytes_.size() + total);
-  spans_.reserve(spans_.size() + indices.size());
-  std::size_t at = bytes_.size();
-  bytes_.resize_for_overwrite(at + total);
+  std::size_t at = MakeRoomAtEnd(indices.size(), total);
   char* const to = bytes_.data();
   const char* const source = from.bytes_.data();
   for (const std::size_t i : indices) {
@@ -116,7 +122,6 @@ void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> 
     if (from.nul_lines_ != 0 && HoldsNul(to + at, span.length)) ++nul_lines_;
     at += span.length;
   }
-  live_bytes_ += total;
 }
 
 namespace {
@@ -157,13 +162,7 @@ void LineList::AppendDecimals(std::span<const std::size_t> values) {
   // rather than kept, which costs less than a second array.
   std::size_t total = 0;
   for (const std::size_t value : values) total += DecimalLength(value);
-  if (bytes_.size() > kMaxBlock || total > kMaxBlock - bytes_.size()) {
-    throw std::length_error("LineList: 4 GiB of text");
-  }
-  bytes_.reserve(bytes_.size() + total);
-  spans_.reserve(spans_.size() + values.size());
-  std::size_t at = bytes_.size();
-  bytes_.resize_for_overwrite(at + total);
+  std::size_t at = MakeRoomAtEnd(values.size(), total);
   char* const to = bytes_.data();
   for (const std::size_t value : values) {
     const std::size_t length = DecimalLength(value);
@@ -171,7 +170,6 @@ void LineList::AppendDecimals(std::span<const std::size_t> values) {
     spans_.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(length)});
     at += length;
   }
-  live_bytes_ += total;
 }
 
 void LineList::Erase(std::size_t index) {

@@ -80,6 +80,10 @@ class LineList {
     std::uint32_t length;
   };
   void CompactIfWasteful();
+  // Room for `lines` more spans and `bytes` more bytes, the bytes counted as added (their lines
+  // are written next, with nothing that can throw); the offset where they start. Throws
+  // std::length_error past 4 GiB and std::bad_alloc, before anything changed.
+  std::size_t MakeRoomAtEnd(std::size_t lines, std::size_t bytes);
 
   ByteBlock bytes_;
   PodArray<Span> spans_;

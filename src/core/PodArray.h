@@ -70,6 +70,17 @@ class PodArray {
     --size_;
   }
   void clear() noexcept { size_ = 0; }
+  // Gives back the memory beyond the size (all of it for an empty array).
+  void shrink_to_fit() {
+    if (capacity_ == size_) return;
+    if (size_ == 0) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+      return;
+    }
+    Reallocate(size_);
+  }
 
  private:
   void Grow(std::size_t count) {
