@@ -1,7 +1,13 @@
-// The search's pass in pieces of the list's block: each piece of lines is copied once into a
-// buffer with its ASCII capitals lowered in one loop, the few lines with other bytes folded again
-// by their code page's rules, and then scanned as a whole for a plain keyword (one hit per line
-// is enough) or line by line with the matcher for a keyword with wildcards.
+// The search's pass in pieces of the list's block, in one of three ways:
+// - an ASCII keyword between two stars (the usual search) is looked for in the piece's own bytes
+//   with ASCII case ignored, every place collected and mapped to its line in one walk;
+// - another ASCII pattern is matched line by line against the lines' own bytes, the matcher
+//   lowering ASCII as it compares;
+// - anything else (bytes from 0x80 in the keyword, a NUL in a line) folds a copy of the piece:
+//   its ASCII capitals lowered in one loop, the few lines with other bytes folded again by their
+//   code page's rules; then the keyword is looked for in the copy, or each line matched.
+// In GBK a trail byte can be an ASCII capital, which the first two ways would read as a letter:
+// there a line with bytes from 0x80 is folded by the code page and checked alone.
 #include "core/LineSearch.h"
 
 #include <algorithm>
@@ -251,7 +257,7 @@ bool HoldsFolded(std::string_view line, std::string_view keyword, unsigned code_
 // steps of the logarithm of the distance, not one step per line passed over.
 std::size_t FirstLineEndingPast(const LineList& lines, std::size_t low, std::size_t high,
                                 std::size_t pos) {
-  const auto ends_past = [&](std::size_t i) { return lines.offset(i) + lines[i].size() > pos; };
+  const auto ends_past = [&](std::size_t i) { return lines.end(i) > pos; };
   std::size_t step = 1;
   while (low < high && !ends_past(low)) {
     // Every line before `low` ends at or before pos; try one `step` further.
