@@ -130,6 +130,22 @@ TEST_F(ListBoxItemsTest, FindStringExactFoldsInTheListsCodePage) {
   EXPECT_EQ(list_.FindStringExact("HOST"), 3);
   list_.Items().Add("\xA3\xC3");  // "Ｃ", after the code page is set
   EXPECT_EQ(list_.FindStringExact("\xA3\xE3"), 4);
+
+  // An ASCII text is placed without folding a copy of each line: the lines of its length with a
+  // byte from 0x80 before it equal no ASCII text, in GBK (0x41 after 0x81 is a trail byte) and in
+  // UTF-8; the ASCII line in another case is the one found.
+  for (const unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
+    TListBox list("ListBoxhosts");
+    list.SetCodePage(code_page);
+    for (const char* line : {"\x81\x41"
+                             "B",
+                             "\xC3\x81"
+                             "B",
+                             "X\x81\x41", "aAb"})
+      list.Items().Add(line);
+    EXPECT_EQ(list.FindStringExact("AAB"), 3) << code_page;
+    EXPECT_EQ(list.FindStringExact("xab"), -1) << code_page;
+  }
 }
 
 TEST_F(ListBoxItemsTest, DeleteSelectedKeepsOrderAndClearsTheSelection) {
