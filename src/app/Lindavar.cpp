@@ -6,6 +6,7 @@
 
 #include "app/Unit1.h"
 #include "platform/Platform.h"
+#include "platform/Prefetch.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
@@ -21,10 +22,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
   win32::Win32WidgetSet widget_set;
   Application().SetWidgetSet(&widget_set);
 
-  const std::unique_ptr<platform::FileSystem> files = platform::MakeFileSystem();
+  const std::unique_ptr<platform::FileSystem> disk = platform::MakeFileSystem();
   const std::unique_ptr<platform::Shell> shell = platform::MakeShell();
-  std::unique_ptr<TForm1> form =
-      CreateForm1(FormServices{*files, *shell, platform::AnsiCodePage()});
+  // The hosts file is read on a thread of its own while the windows are built; the Load of
+  // FormCreate takes those bytes, and any other read reads the disk.
+  platform::PrefetchingFileSystem files(
+      *disk, HostsPathIn(shell->SpecialFolderPath(platform::kCsidlSystem), *shell));
+  std::unique_ptr<TForm1> form = CreateForm1(FormServices{files, *shell, platform::AnsiCodePage()});
+  files.Discard();
   const int exit_code = Application().Run(*form);
 
   form.reset();

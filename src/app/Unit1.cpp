@@ -246,12 +246,14 @@ std::string TForm1::GetSpecialFolderPath(int csidl) {
   return services_.shell.SpecialFolderPath(csidl);
 }
 
-void TForm1::FormCreate(TObject* /*sender*/) {
-  const std::string system_folder = GetSpecialFolderPath(platform::kCsidlSystem);
+std::string HostsPathIn(const std::string& system_folder, platform::Shell& shell) {
   // Without the system folder the suffix alone would name a file at the root of a drive (or
   // of the file system): no path is better than a wrong one, and Save refuses to write.
-  HostsPath = system_folder.empty() ? std::string()
-                                    : system_folder + services_.shell.HostsPathInSystemFolder();
+  return system_folder.empty() ? std::string() : system_folder + shell.HostsPathInSystemFolder();
+}
+
+void TForm1::FormCreate(TObject* /*sender*/) {
+  HostsPath = HostsPathIn(GetSpecialFolderPath(platform::kCsidlSystem), services_.shell);
   ButtonJiaZai->Click();
 }
 

@@ -140,4 +140,8 @@ void InitApplication();
 // leaves FormCreate is shown in the default error box and the form is still returned.
 std::unique_ptr<TForm1> CreateForm1(FormServices services);
 
+// The hosts file's path in the system folder the shell gave (HostsPath as FormCreate sets it),
+// or empty when it gave none.
+std::string HostsPathIn(const std::string& system_folder, platform::Shell& shell);
+
 }  // namespace lindavar
