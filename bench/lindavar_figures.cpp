@@ -493,18 +493,26 @@ long PeakKib() {
   return usage.ru_maxrss;
 }
 
+// A form created with no file to read, its HostsPath then set to `source`: its next Load is its
+// first real one, as at the program's start.
+std::unique_ptr<TForm1> FormBeforeItsFirstLoad(BenchShell& shell, SwitchedFileSystem& files,
+                                               const std::string& source) {
+  InitApplication();
+  files.reading = false;
+  auto form = CreateForm1(FormServices{files, shell, platform::AnsiCodePage()});
+  form->HostsPath = source;
+  files.reading = true;
+  return form;
+}
+
 int Memory(const std::string& source) {
   struct stat info {};
   if (::stat(source.c_str(), &info) != 0) Fail("cannot stat " + source);
   const auto file_size = static_cast<double>(info.st_size);
   // The form reads the file where it lies: no copy made here, so the peak is the load's alone.
-  InitApplication();
   BenchShell shell("/nonexistent");
   SwitchedFileSystem files;
-  files.reading = false;
-  auto form = CreateForm1(FormServices{files, shell, platform::AnsiCodePage()});
-  form->HostsPath = source;
-  files.reading = true;
+  auto form = FormBeforeItsFirstLoad(shell, files, source);
   const long before_kib = PeakKib();
   form->ButtonJiaZai->Click();
   const long after_kib = PeakKib();
@@ -528,13 +536,9 @@ int Memory(const std::string& source) {
 
 // One Load in this fresh process, as at the program's start: prints its time in ms.
 int LoadOnce(const std::string& source) {
-  InitApplication();
   BenchShell shell("/nonexistent");
   SwitchedFileSystem files;
-  files.reading = false;
-  auto form = CreateForm1(FormServices{files, shell, platform::AnsiCodePage()});
-  form->HostsPath = source;
-  files.reading = true;
+  auto form = FormBeforeItsFirstLoad(shell, files, source);
   const Clock::time_point start = Clock::now();
   form->ButtonJiaZai->Click();
   const double ms = MillisecondsSince(start);

@@ -10,6 +10,19 @@ namespace lindavar {
 inline constexpr unsigned kCodePageGbk = 936;
 inline constexpr unsigned kCodePageUtf8 = 65001;
 
+// ASCII letters and capitals, as every code page has them (where a byte is no trail byte).
+inline bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+inline char LowerAscii(char c) {
+  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+}
+// True when no byte of the text is 0x80 or above.
+inline bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Lower-cases in place without changing the length. 936: ASCII and the double-byte capitals
 // that Windows lower-cases in GBK (full-width Latin, Greek, Cyrillic...), never touching a trail
 // byte; 65001: ASCII and every Unicode capital whose small letter has the same encoded length;

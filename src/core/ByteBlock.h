@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "core/PodArray.h"
@@ -26,7 +25,6 @@ class ByteBlock {
   std::size_t capacity() const noexcept { return bytes_.capacity(); }
   bool empty() const noexcept { return bytes_.empty(); }
   std::string_view view() const noexcept { return {bytes_.data(), bytes_.size()}; }
-  std::string str() const { return std::string(view()); }
 
   // Room for `bytes` in all (never less than the size); std::bad_alloc when there is no memory.
   // The bytes kept do not change; a large new block gets the platform's large-block advice.

@@ -56,7 +56,7 @@ bool CopyLoweringAscii(const char* from, std::size_t n, char* to) {
   for (; k < n; ++k) {
     const auto c = static_cast<unsigned char>(from[k]);
     seen |= c & 0x80;
-    to[k] = static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+    to[k] = LowerAscii(static_cast<char>(c));
   }
   return seen != 0;
 }
@@ -97,11 +97,6 @@ std::string_view PlainKeyword(std::string_view pattern) {
   const std::string_view keyword = pattern.substr(1, pattern.size() - 2);
   if (keyword.find_first_of(std::string_view("*?\0", 3)) != std::string_view::npos) return {};
   return keyword;
-}
-
-inline bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
-inline char LowerAscii(char c) {
-  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
 }
 
 // Whether the needle stands at `place` with ASCII case ignored, its first and last byte being
@@ -235,15 +230,6 @@ void ScanAsciiIgnoringCase(AsciiScan& scan) {
   }
 }
 
-bool HasByteFrom0x80(std::string_view line) {
-  for (const char c : line) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
-bool IsAscii(std::string_view text) { return !HasByteFrom0x80(text); }
-
 // Whether the line holds `keyword` once folded by the code page's own rules.
 bool HoldsFolded(std::string_view line, std::string_view keyword, unsigned code_page,
                  std::string& scratch) {
@@ -281,28 +267,23 @@ std::size_t FirstLineEndingPast(const LineList& lines, std::size_t low, std::siz
   return low;
 }
 
-// The lines of a piece that hold a keyword, given the piece's search: find(from, n) is the first
-// hit in the n bytes from `from` of the piece (or n). Hits come in order: lines ending before a
-// hit's end cannot hold a hit before it; a hit that starts before the next line's start runs
-// over from the space or line before it, and the search goes on from that line's start.
-template <class Find, class Hit>
-void FindKeywordHits(const LineList& lines, std::size_t first, std::size_t last, std::size_t start,
-                     std::size_t size, std::string_view keyword, Find&& find, Hit&& hit_line) {
-  std::size_t from = 0;
+// Calls line_found(i) once for each line of the piece (lines [first, last), from block position
+// `start`) that holds one of the places (offsets in the piece, in order) of a keyword of `length`
+// bytes, in one walk over both. Lines ending before a place's end hold no place from there on;
+// a place that starts before the next line's start runs over from the space or line before it.
+template <class LineFound>
+void ForEachLineHoldingAPlace(const LineList& lines, std::size_t first, std::size_t last,
+                              std::size_t start, const std::vector<std::size_t>& places,
+                              std::size_t length, LineFound&& line_found) {
   std::size_t i = first;
-  while (i < last) {
-    const std::size_t hit = from + find(from, size - from);
-    if (hit >= size) break;
-    while (i < last && lines.offset(i) - start + lines[i].size() < hit + keyword.size()) ++i;
+  for (const std::size_t place : places) {
+    const std::size_t place_end = start + place + length;
+    while (i + 8 < last && lines.end(i + 8) < place_end) i += 8;
+    while (i < last && lines.end(i) < place_end) ++i;
     if (i == last) break;
-    const std::size_t line_start = lines.offset(i) - start;
-    if (line_start <= hit) {
-      hit_line(i);
-      from = line_start + lines[i].size();
-      ++i;
-    } else {
-      from = line_start;
-    }
+    if (lines.offset(i) > start + place) continue;  // starts in the space before line i
+    line_found(i);
+    ++i;  // one row per line, however many places it holds
   }
 }
 
@@ -310,8 +291,6 @@ void FindKeywordHits(const LineList& lines, std::size_t first, std::size_t last,
 
 void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, unsigned code_page,
                        const std::function<void(std::span<const std::size_t>)>& found_run) {
-  std::vector<std::size_t> run;  // the matching lines of one piece
-  const auto found = [&run](std::size_t i) { run.push_back(i); };
   const std::string_view keyword = PlainKeyword(folded_pattern);
   // An ASCII keyword is found in the lines' own bytes with ASCII case ignored: folding changes
   // no other byte into ASCII, so every line that holds the keyword folded is among the hits.
@@ -331,77 +310,64 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
   std::string buffer;               // one piece, folded; grows to the longest piece and no further
   std::string scratch;              // one line, folded
   std::vector<std::size_t> places;  // of the keyword in one piece
+  std::vector<std::size_t> run;     // the matching lines of one piece
+  const auto add_to_run = [&run](std::size_t i) { run.push_back(i); };
   for (std::size_t first = 0; first < count;) {
     // The piece: lines [first, last), bytes [start, start + size) of the block.
     const std::size_t start = lines.offset(first);
     const std::size_t last =
         std::max(first + 1, FirstLineEndingPast(lines, first, count, start + kPieceBytes));
     const std::size_t size = lines.offset(last - 1) + lines[last - 1].size() - start;
+    places.clear();
+    bool placed = false;  // `places` holds the keyword's places in the piece's own bytes
     if (ascii_keyword) {
-      // Every place of the keyword in the piece's own bytes, then the lines that hold one, in
-      // one walk over both. The rows wait until the piece is known to hold no NUL: a NUL ends a
-      // line for the matcher, so a piece with one (between its lines, or in a line added by the
-      // program) takes the matcher's way instead.
-      places.clear();
+      // The rows wait until the piece is known to hold no NUL inside a line: a NUL ends a line
+      // for the matcher, so such a piece takes the matcher's way instead (a NUL between the
+      // lines changes no line's match).
       AsciiScan scan{block + start, size, keyword, &places};
       ScanAsciiIgnoringCase(scan);
-      // A NUL between the lines changes no line's match; only one inside a line can.
-      if (!scan.nul || nul_free) {
-        std::size_t i = first;
-        for (const std::size_t place : places) {
-          // Lines ending before this place's end hold no place from here on.
-          const std::size_t place_end = start + place + keyword.size();
-          while (i + 8 < last && lines.end(i + 8) < place_end) i += 8;
-          while (i < last && lines.end(i) < place_end) ++i;
-          if (i == last) break;
-          if (lines.offset(i) > start + place) continue;  // starts in the space before line i
-          const std::string_view line = lines[i];
-          if (!double_byte || !HasByteFrom0x80(line) ||
-              HoldsFolded(line, keyword, code_page, scratch)) {
-            found(i);
-          }
-          ++i;  // one row per line, however many places it holds
-        }
-        if (!run.empty()) found_run(run);
-        run.clear();
-        first = last;
-        continue;
-      }
+      placed = !scan.nul || nul_free;
     }
 
-    if (lowering_match) {
+    if (placed) {
+      ForEachLineHoldingAPlace(
+          lines, first, last, start, places, keyword.size(), [&](std::size_t i) {
+            const std::string_view line = lines[i];
+            if (!double_byte || IsAscii(line) || HoldsFolded(line, keyword, code_page, scratch)) {
+              run.push_back(i);
+            }
+          });
+    } else if (lowering_match) {
       for (std::size_t i = first; i < last; ++i) {
         const std::string_view line = lines[i];
-        const bool matches = double_byte && HasByteFrom0x80(line)
+        const bool matches = double_byte && !IsAscii(line)
                                  ? MatchText(AnsiLowerCase(line, code_page), pattern)
                                  : MatchTextLoweringAscii(line, pattern);
-        if (matches) found(i);
+        if (matches) run.push_back(i);
       }
-      if (!run.empty()) found_run(run);
-      run.clear();
-      first = last;
-      continue;
-    }
-
-    if (buffer.size() < size) buffer.resize(size);
-    char* const folded = buffer.data();
-    if (CopyLoweringAscii(block + start, size, folded)) {
-      for (std::size_t i = first; i < last; ++i) {
-        const std::string_view line = lines[i];
-        char* const at = folded + (lines.offset(i) - start);
-        std::memcpy(at, line.data(), line.size());
-        AnsiLowerCaseInPlace(at, line.size(), code_page);
-      }
-    }
-    if (!keyword.empty() && std::memchr(folded, '\0', size) == nullptr) {
-      FindKeywordHits(
-          lines, first, last, start, size, keyword,
-          [&](std::size_t from, std::size_t n) { return FindLiteral(folded + from, n, keyword); },
-          found);
     } else {
-      for (std::size_t i = first; i < last; ++i) {
-        const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
-        if (MatchText(line, folded_pattern)) found(i);
+      if (buffer.size() < size) buffer.resize(size);
+      char* const folded = buffer.data();
+      if (CopyLoweringAscii(block + start, size, folded)) {
+        for (std::size_t i = first; i < last; ++i) {
+          const std::string_view line = lines[i];
+          char* const at = folded + (lines.offset(i) - start);
+          std::memcpy(at, line.data(), line.size());
+          AnsiLowerCaseInPlace(at, line.size(), code_page);
+        }
+      }
+      if (!keyword.empty() && std::memchr(folded, '\0', size) == nullptr) {
+        places.clear();
+        for (std::size_t hit = FindLiteral(folded, size, keyword); hit < size;
+             hit += 1 + FindLiteral(folded + hit + 1, size - hit - 1, keyword)) {
+          places.push_back(hit);
+        }
+        ForEachLineHoldingAPlace(lines, first, last, start, places, keyword.size(), add_to_run);
+      } else {
+        for (std::size_t i = first; i < last; ++i) {
+          const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
+          if (MatchText(line, folded_pattern)) run.push_back(i);
+        }
       }
     }
     if (!run.empty()) found_run(run);

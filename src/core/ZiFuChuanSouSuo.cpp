@@ -6,10 +6,12 @@
 // so one left-to-right pass decides the match: O(text * pattern) at worst, O(1) memory, and a
 // plain keyword costs one substring search.
 #include "core/ZiFuChuanSouSuo.h"
-#include "core/WideRegisters.h"
 
 #include <cstddef>
 #include <cstring>
+
+#include "core/AnsiText.h"
+#include "core/WideRegisters.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,11 +24,6 @@ namespace lindavar {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-
-inline char LowerAscii(char c) {
-  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
-}
-inline bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 
 // How text bytes compare with pattern bytes: as they are, or with A to Z read as a to z (for a
 // pattern without capitals, matched against text that was not folded).

@@ -19,6 +19,10 @@ enum class ReadStatus {
   kReadFailed,  // opened, but a read failed or came up short
 };
 
+// The room a file of `size` bytes is read into: its bytes go on to hold the entry list in place,
+// so room is left after them for the lines added later (room not touched costs nothing).
+inline std::size_t RoomForFileOf(std::size_t size) { return size + size / 32 + 4096; }
+
 struct ReadResult {
   ReadStatus status = ReadStatus::kMissing;
   ByteBlock bytes;  // the content when kOk

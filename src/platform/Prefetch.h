@@ -3,7 +3,6 @@
 // costs the start little more than an empty one.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>

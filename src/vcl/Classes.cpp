@@ -15,22 +15,6 @@ std::string_view TStrings::Strings(std::size_t index) const {
   return lines_[index];
 }
 
-void TStrings::Add(std::string_view line) {
-  // A line's length is kept in 32 bits; a longer one is refused like a list without room.
-  if (lines_.size() >= capacity_limit_ || line.size() > std::numeric_limits<std::uint32_t>::max()) {
-    throw EOutOfResources();
-  }
-  try {
-    lines_.Append(line);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfResources();
-  } catch (const std::length_error&) {
-    throw EOutOfResources();
-  }
-  NoteChange();
-  Appended(lines_.size() - 1, 1);
-}
-
 template <class AppendAll>
 void TStrings::AddMany(std::size_t count, AppendAll&& append_all) {
   if (count == 0) return;
@@ -45,6 +29,12 @@ void TStrings::AddMany(std::size_t count, AppendAll&& append_all) {
   }
   NoteChange();
   Appended(first, count);
+}
+
+void TStrings::Add(std::string_view line) {
+  // A line's length is kept in 32 bits; a longer one is refused like a list without room.
+  if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw EOutOfResources();
+  AddMany(1, [&] { lines_.Append(line); });
 }
 
 void TStrings::AddLinesOf(const TStrings& source, std::span<const std::size_t> indices) {

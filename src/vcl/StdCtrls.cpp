@@ -45,14 +45,6 @@ TListBox::TListBox(std::string name)
   SetColor(clWindow);
 }
 
-namespace {
-
-char LowerAsciiByte(char c) {
-  return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
-}
-
-}  // namespace
-
 TListBox::~TListBox() { Idle().Remove(this); }
 
 void TListBox::IndexWhenIdle() {
@@ -149,14 +141,12 @@ long long TListBox::FindStringExact(std::string_view text) const {
   // compared with ASCII capitals lowered on the way, no copy folded: a line of ASCII folds alike
   // in every code page, and a line with a byte from 0x80 keeps one folded, so it is equal to no
   // ASCII text either way.
-  const bool ascii = std::all_of(wanted.begin(), wanted.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) {
+  if (IsAscii(wanted)) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string_view line = lines[i];
       if (line.size() != wanted.size()) continue;
       std::size_t k = 0;
-      while (k < line.size() && LowerAsciiByte(line[k]) == wanted[k]) ++k;
+      while (k < line.size() && LowerAscii(line[k]) == wanted[k]) ++k;
       if (k == line.size()) return static_cast<long long>(i);
     }
     return -1;

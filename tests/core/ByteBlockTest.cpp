@@ -13,7 +13,7 @@ namespace {
 TEST(ByteBlockTest, GrowingKeepsTheBytesAndShrinkingKeepsThePrefix) {
   ByteBlock block(std::string_view("abc\0def", 7));
   EXPECT_EQ(block.view(), std::string_view("abc\0def", 7));
-  std::string expected = block.str();
+  std::string expected(block.view());
   // Many small steps: each keeps what was there, whatever the block's moves.
   for (int i = 0; i < 5000; ++i) {
     const std::size_t at = block.size();

@@ -160,12 +160,10 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
   if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return {ReadStatus::kOpenFailed, {}};
   ReadResult result{ReadStatus::kOk, {}};
   try {
-    // Read to the end rather than to st_size: some files (under /proc) report a size of 0. The
-    // buffer goes on to hold the entry list in place, so it gets room after the file for the
-    // lines added later (memory not touched costs nothing until then).
+    // Read to the end rather than to st_size: some files (under /proc) report a size of 0.
     if (info.st_size > 0) {
       const auto size = static_cast<std::size_t>(info.st_size);
-      result.bytes.reserve(size + size / 32 + 4096);  // advised as a large block
+      result.bytes.reserve(RoomForFileOf(size));  // advised as a large block
     }
     if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true))
       result.status = ReadStatus::kReadFailed;

@@ -123,11 +123,9 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   try {
     const auto bytes = static_cast<unsigned long long>(size.QuadPart);
     if (bytes >= std::numeric_limits<std::size_t>::max() / 2) return {ReadStatus::kReadFailed, {}};
-    // The block goes on to hold the entry list in place, so it gets room after the file for the
-    // lines added later (memory not touched costs nothing until then), and the read is its first
-    // touch: no fill of zeros before it.
+    // The read is the block's first touch: no fill of zeros before it.
     const auto file_size = static_cast<std::size_t>(bytes);
-    result.bytes.reserve(file_size + file_size / 32 + 4096);
+    result.bytes.reserve(RoomForFileOf(file_size));
     result.bytes.resize_for_overwrite(file_size);
   } catch (const std::bad_alloc&) {
     return {ReadStatus::kReadFailed, {}};
