@@ -75,8 +75,12 @@ class TMemo : public TEdit {
 class TButton : public TWinControl {
  public:
   explicit TButton(std::string name) : TWinControl(ControlKind::kButton, std::move(name)) {}
+  // Set from the layout. The Win32 front end gives a default button the default frame; which
+  // button Enter and Esc press is the front end's dialog manager's.
   bool Default() const { return default_; }
+  void SetDefault(bool on) { default_ = on; }
   bool Cancel() const { return cancel_; }
+  void SetCancel(bool on) { cancel_ = on; }
 
  private:
   bool default_ = false, cancel_ = false;
