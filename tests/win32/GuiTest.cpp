@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "support/TempDir.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/WindowProcGuard.h"
 
 namespace lindavar::guitest {
 namespace {
@@ -556,6 +558,44 @@ TEST_F(GuiTest, FailedSaveShowsTheErrorBoxAndKeepsTheLine) {
   EXPECT_EQ(Panel(), L"");
   EXPECT_EQ(GetFocus(), Window(form().ButtonSeQingWangZhiTianJia));
   EXPECT_FALSE(support::PathExists(HostsPath()));
+}
+
+// An error of any kind that reaches a window procedure is shown in the default error box, and
+// the program goes on; none is swallowed, none unwinds through the system.
+TEST_F(GuiTest, AnErrorOfNoKnownTypeFromAHandlerIsShownAndTheProgramGoesOn) {
+  StartWithFile("a\r\n");
+  int clicks = 0;
+  form().ButtonSearch->OnClick = [&](TObject*) {
+    if (++clicks == 1) throw 42;  // neither ours nor a standard exception
+  };
+  {
+    BoxWatcher watcher;
+    Press(form().ButtonSearch);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, L"Unknown error.");
+    EXPECT_EQ(watcher.seen()[0].caption, L"Lindavar");
+    EXPECT_TRUE(watcher.seen()[0].has_icon);
+  }
+  BoxWatcher watcher;
+  Press(form().ButtonSearch);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(watcher.seen().empty());
+  EXPECT_TRUE(IsWindow(Form()));
+}
+
+TEST_F(GuiTest, TheWindowProceduresGuardShowsTheErrorAndTellsTheProcedure) {
+  StartWithFile("");
+  BoxWatcher watcher;
+  bool after_the_error = false;
+  EXPECT_FALSE(win32::GuardWindowProc([&] {
+    throw std::bad_alloc();
+    after_the_error = true;
+  }));
+  EXPECT_FALSE(after_the_error);
+  EXPECT_TRUE(win32::GuardWindowProc([] {}));
+  ASSERT_EQ(watcher.seen().size(), 1u);
+  EXPECT_EQ(watcher.seen()[0].text, L"std::bad_alloc.");
+  EXPECT_TRUE(watcher.seen()[0].has_icon);
 }
 
 // --- Selecting and deleting ---
