@@ -15,9 +15,9 @@
 namespace lindavar::apptest {
 namespace {
 
+using support::ScriptedRunner;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using support::ScriptedRunner;
 
 const char* kPkexec = "/usr/bin/pkexec";
 const char* kWriter = "/usr/libexec/lindavar/lindavar-hosts-writer";

@@ -117,7 +117,8 @@ TEST_F(ElevatedSaveTest, EveryFailureOfTheWritersWayEndsAsAFailedSave) {
   };
   const std::string h = Hosts();
   const std::vector<Case> cases = {
-      {"refused", ScriptedRunner::Exit(126, "Error executing command as another user: Not authorized\n"),
+      {"refused",
+       ScriptedRunner::Exit(126, "Error executing command as another user: Not authorized\n"),
        CreateError(h, denied)},
       {"dismissed", ScriptedRunner::Exit(126), CreateError(h, denied)},
       {"pkexec cannot run it", ScriptedRunner::Exit(127, "Cannot run program x\n"),
@@ -224,8 +225,7 @@ class WriterWayTest : public ::testing::Test {
 
   std::string Hosts() const { return dir_.File("hosts"); }
   ElevatingFileSystem Files() {
-    return ElevatingFileSystem(*disk_, *runner_,
-                               {"/usr/bin/env", LINDAVAR_TEST_WRITER, Hosts()},
+    return ElevatingFileSystem(*disk_, *runner_, {"/usr/bin/env", LINDAVAR_TEST_WRITER, Hosts()},
                                [](const std::string&) { return false; });
   }
 

@@ -28,15 +28,15 @@ TEST_F(ProgramRunnerTest, TheInputArrivesWholeAndTheErrorsAndExitCodeComeBack) {
   std::string first(300 * 1024, 'a');
   std::string second = "\nand a tail\n";
   const ProgramOutcome outcome =
-      runner_->Run({"/bin/sh", "-c", "head -c 60000 >&2; cat >/dev/null; exit 3"},
-                   {first, second}, milliseconds(0));
+      runner_->Run({"/bin/sh", "-c", "head -c 60000 >&2; cat >/dev/null; exit 3"}, {first, second},
+                   milliseconds(0));
   EXPECT_EQ(outcome.start_error, 0);
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_code, 3);
   EXPECT_EQ(outcome.standard_error, std::string(60000, 'a'));
 
-  const ProgramOutcome all = runner_->Run({"/bin/sh", "-c", "cat >&2"}, {first, second},
-                                          milliseconds(0));
+  const ProgramOutcome all =
+      runner_->Run({"/bin/sh", "-c", "cat >&2"}, {first, second}, milliseconds(0));
   EXPECT_EQ(all.exit_code, 0);
   EXPECT_EQ(all.standard_error.size(), kMaxKeptStandardError) << "kept to its limit";
   EXPECT_EQ(all.standard_error, first.substr(0, kMaxKeptStandardError));

@@ -83,7 +83,7 @@ TEST(PosixResolverCacheTest, EachCachesToolRunsWhereItsServiceRuns) {
     const char* what;
     std::set<std::string> present;   // runtime files of the services
     std::set<std::string> runnable;  // tools installed
-    std::vector<std::vector<std::string>> runs;
+    std::vector<std::vector<std::string> > runs;
   };
   const std::set<std::string> both_tools = {resolvectl[0], nscd[0]};
   const Case cases[] = {
@@ -100,11 +100,10 @@ TEST(PosixResolverCacheTest, EachCachesToolRunsWhereItsServiceRuns) {
     runner.runnable = c.runnable;
     // A tool that fails or hangs changes nothing.
     runner.outcomes = {support::ScriptedRunner::Exit(1, "Failed\n")};
-    PosixResolverCache cache(runner, [&](const std::string& path) {
-      return c.present.count(path) != 0;
-    });
+    PosixResolverCache cache(runner,
+                             [&](const std::string& path) { return c.present.count(path) != 0; });
     cache.HostsChanged();
-    std::vector<std::vector<std::string>> runs;
+    std::vector<std::vector<std::string> > runs;
     for (const auto& call : runner.calls) {
       runs.push_back(call.argv);
       EXPECT_EQ(call.input, "");

@@ -26,7 +26,9 @@ using Names = std::vector<std::string>;
 const std::string kFormer = "# former\n127.0.0.1 localhost\n";
 const std::string kNew = "127.0.0.1 localhost\r\n127.0.0.1 blocked.example\r\n";
 
-std::string Framed(const std::string& content) { return WriterInputHeader(content.size()) + content; }
+std::string Framed(const std::string& content) {
+  return WriterInputHeader(content.size()) + content;
+}
 
 class WriterProgramTest : public ::testing::Test {
  protected:
@@ -101,11 +103,10 @@ TEST_F(WriterProgramTest, RefusesEveryWrongInputAndKeepsTheFormerBytes) {
       {"a leading zero", "03\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
       {"a space", "3 \nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
       {"too many digits", "00000000003\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"over the limit by one", std::to_string(kMaxHostsContent + 1) + "\nabc",
-       kWriterTooLarge, SystemErrorText(EFBIG)},
+      {"over the limit by one", std::to_string(kMaxHostsContent + 1) + "\nabc", kWriterTooLarge,
+       SystemErrorText(EFBIG)},
       {"far over the limit", "9999999999\n", kWriterTooLarge, SystemErrorText(EFBIG)},
-      {"the limit, cut short", limit + "\n" + kNew, kWriterInputShort,
-       SystemErrorText(ENODATA)},
+      {"the limit, cut short", limit + "\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
       {"cut short", "100\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
       {"cut short, no content", "1\n", kWriterInputShort, SystemErrorText(ENODATA)},
       {"more than announced", Framed(kNew) + "x", kWriterInputLong, SystemErrorText(EMSGSIZE)},

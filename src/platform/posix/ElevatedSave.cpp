@@ -44,8 +44,8 @@ bool CanWriteDirectly(const std::string& path) {
   return file_ok && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-ElevatingFileSystem::ElevatingFileSystem(FileSystem& direct, ProgramRunner& runner,
-                                         Writer writer, DirectTest can_write_directly)
+ElevatingFileSystem::ElevatingFileSystem(FileSystem& direct, ProgramRunner& runner, Writer writer,
+                                         DirectTest can_write_directly)
     : direct_(direct),
       runner_(runner),
       writer_(std::move(writer)),
@@ -68,8 +68,8 @@ void ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string
   }
   const std::string header = WriterInputHeader(bytes.size());
   // No timeout: the user may take a while to type the password.
-  const ProgramOutcome outcome = runner_.Run({writer_.launcher, writer_.program},
-                                             {header, bytes}, std::chrono::milliseconds(0));
+  const ProgramOutcome outcome = runner_.Run({writer_.launcher, writer_.program}, {header, bytes},
+                                             std::chrono::milliseconds(0));
   if (outcome.start_error != 0) throw EFCreateError(path, refused);
   const std::string reason = ReasonFrom(outcome.standard_error);
   if (!outcome.exited) throw EFCreateError(path, reason.empty() ? refused : reason);

@@ -12,10 +12,10 @@
 namespace lindavar::platform {
 
 struct ProgramOutcome {
-  int start_error = 0;     // errno when the program could not be started (then nothing ran)
-  bool exited = false;     // it ended by exiting (false: by a signal, or killed at the timeout)
-  int exit_code = -1;      // when exited
-  bool timed_out = false;  // killed because it ran past the timeout
+  int start_error = 0;         // errno when the program could not be started (then nothing ran)
+  bool exited = false;         // it ended by exiting (false: by a signal, or killed at the timeout)
+  int exit_code = -1;          // when exited
+  bool timed_out = false;      // killed because it ran past the timeout
   std::string standard_error;  // its first kMaxKeptStandardError bytes
 };
 

@@ -149,8 +149,8 @@ ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
   for (std::string& arg : copies) args.push_back(arg.data());
   args.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, copies[0].c_str(), &actions, &attributes, args.data(),
-                                    environ);
+  const int spawned =
+      ::posix_spawn(&pid, copies[0].c_str(), &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
@@ -196,7 +196,8 @@ ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in_write.get()) {
         const std::string_view rest = input[piece].substr(offset);
-        const ssize_t put = ::write(in_write.get(), rest.data(), std::min<std::size_t>(rest.size(), 1 << 16));
+        const ssize_t put =
+            ::write(in_write.get(), rest.data(), std::min<std::size_t>(rest.size(), 1 << 16));
         if (put > 0) {
           offset += static_cast<std::size_t>(put);
           skip_empty();

@@ -14,8 +14,8 @@ bool FlushDnsClientCache(const std::wstring& dll_path) {
   HMODULE dll = LoadLibraryW(dll_path.c_str());
   if (dll == nullptr) return false;
   using Flush = BOOL(WINAPI*)();
-  auto flush =
-      reinterpret_cast<Flush>(reinterpret_cast<void*>(GetProcAddress(dll, "DnsFlushResolverCache")));
+  auto flush = reinterpret_cast<Flush>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "DnsFlushResolverCache")));
   if (flush != nullptr) flush();
   FreeLibrary(dll);
   return flush != nullptr;
