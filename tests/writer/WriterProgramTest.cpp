@@ -2,9 +2,12 @@
 // saved exactly with its owner and mode, and every refusal with its own exit code and reason,
 // the file keeping its former bytes. The tests' build saves the file LINDAVAR_TEST_HOSTS_PATH
 // names; it is the installed program's code in every other respect.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +18,8 @@
 #include "platform/posix/HostsWriterProtocol.h"
 #include "platform/posix/ProgramRunner.h"
 #include "support/TempDir.h"
+
+extern char** environ;
 
 namespace lindavar::platform {
 namespace {
@@ -176,6 +181,35 @@ TEST_F(WriterProgramTest, AFileThatIsAMountPointIsWrittenWhereItIs) {
   EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
   EXPECT_EQ(ReadFileBytes(source), kNew) << "the mounted file itself was written";
+}
+
+// Starts the writer with a folder as its standard input, so that its first read fails.
+int ExitWithAFolderForInput(const std::string& folder) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, folder.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = LINDAVAR_TEST_WRITER;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(WriterProgramTest, AnInputThatCannotBeReadAndAMissingPathHaveCodesOfTheirOwn) {
+  WriteFileBytes(Hosts(), kFormer);
+  EXPECT_EQ(ExitWithAFolderForInput(dir_.path()), kWriterInputFailed);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+
+  // The tests' build with no file named: it writes nothing anywhere.
+  ::unsetenv("LINDAVAR_TEST_HOSTS_PATH");
+  const ProgramOutcome outcome = Write(Framed(kNew));
+  EXPECT_EQ(outcome.exit_code, kWriterUnexpected);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
 }
 
 }  // namespace
