@@ -1,12 +1,13 @@
-// Drives a list box as the user's mouse and keys would, with the extended selection of a
-// native list box: what a front end reports after a click or a key on a row.
+// The extended selection of a native Windows list box, for a front end whose toolkit decides
+// selection otherwise (Qt's extended selection keeps rows a Windows list drops): a click or a key
+// on a row becomes the selection the list box then reports. Tests drive lists through it too.
 #pragma once
 
 #include <cstddef>
 
 #include "vcl/StdCtrls.h"
 
-namespace lindavar::support {
+namespace lindavar {
 
 // Clicking row `index` with Shift/Ctrl: plain selects only it; Ctrl toggles it; Shift selects
 // only the range from the anchor; Shift+Ctrl adds that range. A single-select list selects only
@@ -21,4 +22,4 @@ void ClickItem(TListBox& list, std::size_t index, bool shift, bool ctrl);
 enum class ListKey { kUp, kDown, kHome, kEnd };
 void KeyDown(TListBox& list, ListKey key, bool shift, bool ctrl);
 
-}  // namespace lindavar::support
+}  // namespace lindavar

@@ -1,10 +1,10 @@
 // A click or a key on a list box, turned into the selection a native list box would report.
-#include "support/ListInput.h"
+#include "vcl/ListInput.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace lindavar::support {
+namespace lindavar {
 
 namespace {
 
@@ -77,4 +77,4 @@ void KeyDown(TListBox& list, ListKey key, bool shift, bool ctrl) {
   }
 }
 
-}  // namespace lindavar::support
+}  // namespace lindavar
