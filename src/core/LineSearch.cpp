@@ -217,8 +217,9 @@ void ScanAsciiIgnoringCase(AsciiScan& scan) {
     at = ScanSse2(scan, at);
 #endif
   }
-  // The bytes no step read: the last few places and the needle's length after them.
-  if (std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
+  // The bytes no step read: the last few places and the needle's length after them. A list whose
+  // store was never made (only empty lines) has no bytes at all, and memchr must not see its null.
+  if (at < scan.n && std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
   if (m <= scan.n) {
     for (; at + m <= scan.n; ++at) {
       if (LowerAscii(scan.text[at]) == scan.needle.front() &&
@@ -304,6 +305,9 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
   const std::string_view pattern = folded_pattern.substr(0, folded_pattern.find('\0'));
   const bool nul_free = !lines.has_nul_line();
   const bool lowering_match = !ascii_keyword && nul_free && IsAscii(pattern);
+  // Taken apart once for the whole search: a pattern of many stars costs each line its own
+  // length, not the pattern's too.
+  const PreparedPattern prepared(pattern);
   const bool double_byte = IsLeadByte(0x81, code_page);
   const std::size_t count = lines.size();
   const char* const block = lines.block();
@@ -341,8 +345,8 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       for (std::size_t i = first; i < last; ++i) {
         const std::string_view line = lines[i];
         const bool matches = double_byte && !IsAscii(line)
-                                 ? MatchText(AnsiLowerCase(line, code_page), pattern)
-                                 : MatchTextLoweringAscii(line, pattern);
+                                 ? prepared.Matches(AnsiLowerCase(line, code_page))
+                                 : prepared.MatchesLoweringAscii(line);
         if (matches) run.push_back(i);
       }
     } else {
@@ -352,7 +356,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
         for (std::size_t i = first; i < last; ++i) {
           const std::string_view line = lines[i];
           char* const at = folded + (lines.offset(i) - start);
-          std::memcpy(at, line.data(), line.size());
+          if (!line.empty()) std::memcpy(at, line.data(), line.size());
           AnsiLowerCaseInPlace(at, line.size(), code_page);
         }
       }
@@ -366,7 +370,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       } else {
         for (std::size_t i = first; i < last; ++i) {
           const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
-          if (MatchText(line, folded_pattern)) run.push_back(i);
+          if (prepared.Matches(line)) run.push_back(i);
         }
       }
     }
