@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace lindavar::support {
 
@@ -12,6 +13,7 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
     platform::FileStep step;
     unsigned long code;
     int skip;
+    int times;  // calls still to fail; negative: every call from then on
   };
 
   unsigned long Before(platform::FileStep step) override {
@@ -21,14 +23,17 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
         --it->skip;
         return 0;
       }
-      unsigned long code = it->code;
-      faults.erase(it);
+      const unsigned long code = it->code;
+      if (it->times > 0 && --it->times == 0) faults.erase(it);
       return code;
     }
     return 0;
   }
 
+  void Wait(unsigned milliseconds) override { waits.push_back(milliseconds); }
+
   std::deque<Fault> faults;
+  std::vector<unsigned> waits;
   std::deque<platform::ReadResult> results;
 };
 
@@ -37,16 +42,28 @@ ScriptedFileSystem::ScriptedFileSystem()
 
 ScriptedFileSystem::~ScriptedFileSystem() = default;
 
-void ScriptedFileSystem::FailStep(platform::FileStep step, unsigned long code, int skip) {
-  script_->faults.push_back({step, code, skip});
+void ScriptedFileSystem::FailStep(platform::FileStep step, unsigned long code, int skip,
+                                  int times) {
+  script_->faults.push_back({step, code, skip, times});
+}
+
+void ScriptedFileSystem::ClearScript() {
+  script_->faults.clear();
+  script_->results.clear();
 }
 
 void ScriptedFileSystem::ReturnOnNextRead(platform::ReadResult result) {
   script_->results.push_back(std::move(result));
 }
 
+const std::vector<unsigned>& ScriptedFileSystem::waits() const { return script_->waits; }
+
+void ScriptedFileSystem::ClearWaits() { script_->waits.clear(); }
+
 int ScriptedFileSystem::PendingScript() const {
-  return static_cast<int>(script_->faults.size() + script_->results.size());
+  int pending = static_cast<int>(script_->results.size());
+  for (const Script::Fault& fault : script_->faults) pending += fault.times > 0 ? 1 : 0;
+  return pending;
 }
 
 std::vector<std::string> ScriptedFileSystem::CallNames() const {

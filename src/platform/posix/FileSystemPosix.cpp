@@ -212,7 +212,9 @@ void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view by
     return;
   }
   if (::fchmod(temp.get(), exists ? original.st_mode & 07777 : 0644) != 0) throw EWriteError();
-  if (!Flush(temp.get(), /*hooked=*/true) || !temp.Close()) throw EWriteError();
+  if (!Flush(temp.get(), /*hooked=*/true)) throw EWriteError();
+  const bool close_refused = Refused(FileStep::kClose);
+  if (!temp.Close() || close_refused) throw EWriteError();
 
   int rename_error = 0;
   if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {
