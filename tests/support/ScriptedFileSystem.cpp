@@ -1,8 +1,10 @@
 // The scripted file system: the real one, asking the script before each system call.
 #include "support/ScriptedFileSystem.h"
 
+#include <chrono>
 #include <deque>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace lindavar::support {
@@ -30,7 +32,12 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
     return 0;
   }
 
-  void Wait(unsigned milliseconds) override { waits.push_back(milliseconds); }
+  void Wait(unsigned milliseconds) override {
+    waits.push_back(milliseconds);
+    if (wait_for_real) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  bool wait_for_real = false;
 
   std::deque<Fault> faults;
   std::vector<unsigned> waits;
@@ -59,6 +66,8 @@ void ScriptedFileSystem::ReturnOnNextRead(platform::ReadResult result) {
 const std::vector<unsigned>& ScriptedFileSystem::waits() const { return script_->waits; }
 
 void ScriptedFileSystem::ClearWaits() { script_->waits.clear(); }
+
+void ScriptedFileSystem::WaitForReal(bool real) { script_->wait_for_real = real; }
 
 int ScriptedFileSystem::PendingScript() const {
   int pending = static_cast<int>(script_->results.size());

@@ -48,9 +48,10 @@ class ScriptedFileSystem : public platform::FileSystem {
   void ReturnOnNextRead(platform::ReadResult result);
 
   // The waits the file layer asked for before trying a refused step again, in milliseconds, in
-  // order; none is spent for real.
+  // order; none is spent for real unless WaitForReal(true) (for another program's real lock).
   const std::vector<unsigned>& waits() const;
   void ClearWaits();
+  void WaitForReal(bool real);
 
   // Scripted faults and results not used yet (faults scripted for ever not counted).
   int PendingScript() const;
