@@ -13,6 +13,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.h"
 #include "core/AnsiText.h"
@@ -49,26 +50,43 @@ class Converter {
 
 char LowerAsciiByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// Every double-byte code's lower case by the C library's rules, worked out once at start.
+std::vector<std::uint16_t>& GbkLower() {
+  static std::vector<std::uint16_t> table(0x10000);
+  return table;
+}
+
+void MakeGbkTable() {
+  Converter to_unicode("UTF-32LE", "CP936");
+  Converter to_gbk("CP936", "UTF-32LE");
+  std::vector<std::uint16_t>& table = GbkLower();
+  for (unsigned code = 0; code < 0x10000; ++code) {
+    table[code] = static_cast<std::uint16_t>(code);
+    const char character[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const std::string unicode = to_unicode.Convert(std::string_view(character, 2));
+    if (unicode.size() != 4) continue;
+    char32_t u;
+    std::memcpy(&u, unicode.data(), 4);
+    const auto lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(u)));
+    if (lower == u) continue;
+    const std::string back =
+        to_gbk.Convert(std::string_view(reinterpret_cast<const char*>(&lower), sizeof lower));
+    if (back.size() == 2) {
+      table[code] = static_cast<std::uint16_t>(static_cast<unsigned char>(back[0]) << 8 |
+                                               static_cast<unsigned char>(back[1]));
+    }
+  }
+}
+
 std::string ReferenceGbk(std::string_view text) {
-  static Converter to_unicode("UTF-32LE", "CP936");
-  static Converter to_gbk("CP936", "UTF-32LE");
+  const std::vector<std::uint16_t>& table = GbkLower();
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-      std::string character(text.substr(i, 2));
-      const std::string code = to_unicode.Convert(character);
-      if (code.size() == 4) {
-        char32_t u;
-        std::memcpy(&u, code.data(), 4);
-        const auto lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(u)));
-        if (lower != u) {
-          const std::string back =
-              to_gbk.Convert(std::string_view(reinterpret_cast<const char*>(&lower), sizeof lower));
-          if (back.size() == 2) character = back;
-        }
-      }
-      out += character;
+      const std::uint16_t lower = table[c << 8 | static_cast<unsigned char>(text[i + 1])];
+      out.push_back(static_cast<char>(lower >> 8));
+      out.push_back(static_cast<char>(lower & 0xFF));
       i += 2;
     } else {
       out.push_back(LowerAsciiByte(text[i]));
@@ -108,6 +126,7 @@ std::string ReferenceUtf8(std::string_view text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FUZZ_CHECK(std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr);
+  MakeGbkTable();
   return 0;
 }
 
