@@ -444,6 +444,33 @@ Figure StarsFigure(const RunOptions& options) {
   return {"stars30", Median(ours) * 1000, "us", Median(theirs) * 1000, 2, "vs_plain_xyz"};
 }
 
+// A keyword of 50,000 stars over the whole file against the plain keyword "ads", both through
+// the search handler: the pattern is taken apart once, so its length costs nothing per line.
+// (It finds every entry that is not empty, so its rows are many more than those of "ads".)
+Figure ManyStarsFigure(Bench& bench, const RunOptions& options) {
+  auto form = bench.NewLoadedForm();
+  const std::string stars(50'000, '*');
+  auto sample = [&](const std::string& keyword) {
+    form->EditSearch->SetText(keyword);
+    const Clock::time_point start = Clock::now();
+    form->ButtonSearch->Click();
+    const double ms = MillisecondsSince(start);
+    Check(form->ListBoxSearch->Count() > 0, "the keyword finds entries");
+    return ms;
+  };
+  std::vector<double> ours, theirs;
+  for (int r = 0; r < options.repeats; ++r) {
+    theirs.push_back(sample("ads"));
+    ours.push_back(sample(stars));
+  }
+  return {"stars_50000",
+          Median(ours),
+          "ms",
+          Median(theirs),
+          2,
+          "vs_plain_ads;rows=" + std::to_string(form->ListBoxSearch->Count())};
+}
+
 int Run(const RunOptions& options) {
   const std::string original = ReadFile(options.source);
   BenchFolder folder;
@@ -475,6 +502,7 @@ int Run(const RunOptions& options) {
   if (wanted("delete_1000")) Print(DeleteFigure(bench, options));
   if (wanted("save")) Print(SaveFigure(bench, folder, options, original));
   if (wanted("stars30")) Print(StarsFigure(options));
+  if (wanted("stars_50000")) Print(ManyStarsFigure(bench, options));
   CheckNoBoxes("the run");
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -148,6 +149,10 @@ TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
         std::fclose(out);
         ++rewrites;
       }
+#ifdef _WIN32
+      // A gap now and then, or the reader's tries would all meet the writer.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#endif
     }
   });
   auto files = MakeFileSystem();
@@ -166,7 +171,9 @@ TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
           (bytes.find_first_not_of('L') == std::string_view::npos && bytes.size() <= large.size());
       EXPECT_TRUE(one_content) << "a read of " << bytes.size() << " bytes mixing both contents";
     } else {
-      EXPECT_EQ(result.status, ReadStatus::kReadFailed);
+      // Not read whole: read and found changing, or (Windows) held by the writer throughout.
+      EXPECT_TRUE(result.status == ReadStatus::kReadFailed ||
+                  result.status == ReadStatus::kOpenFailed);
     }
   }
   stop = true;
