@@ -26,6 +26,20 @@ class HostileInputTest : public FormTest {
   }
 };
 
+// An empty file, then an entry that the clean-up empties: the list holds one empty line and no
+// store at all, which the search must take as it is.
+TEST_F(HostileInputTest, ASearchOfAnEmptyEntryInAnEmptyFileFindsNothing) {
+  StartWithFile("");
+  Add("http://");
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(FileBytes(), "\r\n");
+  for (const char* keyword : {"http", "h", "?", "*"}) {
+    Search(keyword);
+    EXPECT_THAT(Rows(), IsEmpty()) << keyword;
+  }
+  EXPECT_THAT(Boxes(), IsEmpty());
+}
+
 TEST_F(HostileInputTest, ATenMegabyteLineIsOneEntryFoundAndSavedWhole) {
   std::string line = "0.0.0.0 ";
   while (line.size() < 10'000'000) line += "abcdefghij";

@@ -65,6 +65,18 @@ TEST(LineSearchTest, FindsEachLineOnceInItsOwnCase) {
   EXPECT_EQ(Found(lines, "zzz", kCodePageUtf8), Rows{});
 }
 
+// Only empty lines: the list's store was never made, and no scan may hand its null to the C
+// library (an empty file, then Add of "http://", then a search).
+TEST(LineSearchTest, ALineListOfOnlyEmptyLinesHasNoStoreAndFindsNothing) {
+  const LineList lines = ListOf({"", ""});
+  for (const unsigned code_page : {kCodePageUtf8, kCodePageGbk}) {
+    for (const char* keyword : {"http", "h", "a?", "*", "\xB0\xA1"}) {
+      SCOPED_TRACE(keyword);
+      EXPECT_EQ(Found(lines, keyword, code_page), Rows{});
+    }
+  }
+}
+
 // The lines lie back to back in the block: a keyword must never be found across two of them,
 // in the line ends of a block read whole, or in the space a removed line left behind.
 TEST(LineSearchTest, NeverFindsAKeywordAcrossLinesOrInUnusedSpace) {
