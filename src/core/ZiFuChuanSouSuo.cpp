@@ -222,6 +222,14 @@ bool PreparedPattern::Match(std::string_view text) const {
   return true;
 }
 
+std::string_view PreparedPattern::Needle() const {
+  if (!has_star_ || head_.size != 0 || tail_.size != 0 || middle_.size() != 1 ||
+      middle_.front().has_question) {
+    return {};
+  }
+  return View(middle_.front());
+}
+
 bool PreparedPattern::Matches(std::string_view text) const {
   // A NUL byte ends the text, as in the C strings the search has always compared (no entry or
   // keyword holds one).

@@ -20,6 +20,13 @@ class PreparedPattern {
   // MatchTextLoweringAscii(text, pattern): the text's A to Z read as a to z, no NUL cut.
   bool MatchesLoweringAscii(std::string_view text) const;
 
+  // For a pattern that is stars around one run of bytes without '?' ("*ads*", also with runs
+  // of stars): that run, which every matching text holds, so that a search can find the texts
+  // that may match by looking for it; empty for any other pattern. Holding it is the whole match
+  // unless the pattern ends in two or more stars (then a byte must follow it too).
+  std::string_view Needle() const;
+  bool NeedleIsTheWholeMatch() const { return !drops_last_; }
+
  private:
   struct Piece {
     std::size_t at;
