@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/SystemErrors.h"
