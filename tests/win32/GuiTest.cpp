@@ -209,12 +209,93 @@ TEST_F(GuiTest, WindowCanBeMinimisedButNeitherMaximisedNorResized) {
   GetWindowRect(Form(), &after);
   EXPECT_TRUE(EqualRect(&before, &after));
 
+  // Minimising the form minimises the program: its taskbar window goes down, the form hides.
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
   SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   Pump(Form());
-  EXPECT_TRUE(IsIconic(Form()));
-  SendMessageW(Form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(IsIconic(program));
+  EXPECT_FALSE(IsWindowVisible(Form()));
+  // A click on the taskbar button restores it, and the form comes back where it was.
+  SendMessageW(program, WM_SYSCOMMAND, SC_RESTORE, 0);
   Pump(Form());
+  EXPECT_FALSE(IsIconic(program));
+  EXPECT_TRUE(IsWindowVisible(Form()));
   EXPECT_FALSE(IsIconic(Form()));
+  EXPECT_EQ(GetActiveWindow(), Form());
+  GetWindowRect(Form(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// --- The taskbar button and the window switcher ---
+
+TEST_F(GuiTest, TaskbarShowsOneButtonWithTheApplicationTitleThatOwnsTheForm) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  const std::vector<HWND> buttons = TaskbarWindows(GetCurrentProcessId());
+  ASSERT_EQ(buttons.size(), 1u);
+  HWND program = buttons[0];
+  EXPECT_NE(program, Form());
+  EXPECT_EQ(TextOf(program), L"Lindavar");
+  EXPECT_EQ(GetWindow(Form(), GW_OWNER), program);
+  EXPECT_EQ(GetWindowLongPtrW(Form(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_NE(GetClassLongPtrW(program, GCLP_HICON), 0);
+  // It is never seen: it has no size.
+  RECT frame{};
+  GetWindowRect(program, &frame);
+  EXPECT_TRUE(IsRectEmpty(&frame));
+
+  // The button follows the application's title.
+  Application().SetTitle("Lindavar test");
+  EXPECT_EQ(TextOf(program), L"Lindavar test");
+  Application().SetTitle("Lindavar");
+  EXPECT_EQ(TextOf(program), L"Lindavar");
+}
+
+TEST_F(GuiTest, SwitchingToTheProgramActivatesTheFormWithItsFocus) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
+  HWND search = Window(form().EditSearch);
+  SetFocus(search);
+  ASSERT_EQ(GetFocus(), search);
+
+  // Another program's window comes to the front (a window of this thread stands for it).
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                               100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  SetActiveWindow(other);
+  Pump(Form());
+  ASSERT_EQ(GetActiveWindow(), other);
+
+  // Alt+Tab picks the program's window: the form is what becomes active, its focus kept.
+  SwitchToThisWindow(program, TRUE);
+  SetForegroundWindow(program);
+  Pump(Form());
+  EXPECT_EQ(GetActiveWindow(), Form());
+  EXPECT_EQ(GetFocus(), search);
+
+  // And from a minimised program, the switcher restores it.
+  SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump(Form());
+  ASSERT_TRUE(IsIconic(program));
+  SwitchToThisWindow(program, TRUE);
+  Pump(Form());
+  EXPECT_FALSE(IsIconic(program));
+  EXPECT_TRUE(IsWindowVisible(Form()));
+  EXPECT_EQ(GetActiveWindow(), Form());
+  DestroyWindow(other);
+}
+
+TEST_F(GuiTest, ClosingTheProgramFromItsTaskbarButtonClosesTheForm) {
+  StartWithFile("");
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
+  HWND window = Form();
+  SendMessageW(program, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump(nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindow(program));
 }
 
 TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsHighAtThisResolution) {
