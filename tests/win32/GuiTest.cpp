@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "Win32Ui.h"
 #include "app/Layout.h"
 #include "app/Unit1.h"
@@ -225,6 +226,51 @@ TEST_F(GuiTest, WindowCanBeMinimisedButNeitherMaximisedNorResized) {
   EXPECT_EQ(GetActiveWindow(), Form());
   GetWindowRect(Form(), &after);
   EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// --- The program file's version resource (this test program carries the same resources) ---
+
+TEST(VersionResource, CarriesTheProjectVersionInChineseWithItsDescription) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  const DWORD high = MAKELONG(LINDAVAR_VERSION_MINOR, LINDAVAR_VERSION_MAJOR);
+  const DWORD low = MAKELONG(LINDAVAR_VERSION_TWEAK, LINDAVAR_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+  EXPECT_EQ(std::string(LINDAVAR_VERSION_TEXT), "1.0.0.0");
+
+  struct Translation {
+    WORD language, code_page;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, sizeof(Translation));
+  EXPECT_EQ(translation->language, 0x0804);
+  EXPECT_EQ(translation->code_page, 936);
+
+  auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080403A8\\") + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &chars)) {
+      return std::wstring(L"(missing)");
+    }
+    return std::wstring(value, chars > 0 ? chars - 1 : 0);
+  };
+  EXPECT_EQ(text(L"FileDescription"), L"Lindavar");
+  EXPECT_EQ(text(L"FileVersion"), L"" LINDAVAR_VERSION_TEXT);
+  EXPECT_EQ(text(L"ProductVersion"), L"" LINDAVAR_VERSION_TEXT);
 }
 
 // --- The taskbar button and the window switcher ---
