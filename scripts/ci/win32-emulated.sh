@@ -29,7 +29,7 @@ qemu=$tools/qemu-i386-static
 if [ ! -x "$qemu" ]; then
   mkdir -p "$tools"
   download=$(mktemp -d)
-  chmod 755 "$download"  # apt's download user writes there
+  chown _apt "$download" 2>/dev/null || true  # apt downloads as its own user
   (cd "$download" && apt-get download -q qemu-user-static >/dev/null)
   dpkg-deb --fsys-tarfile "$download"/qemu-user-static_*.deb |
     tar -x -O ./usr/bin/qemu-i386-static >"$qemu.part"
@@ -61,7 +61,9 @@ step() {
   timeout "$limit" "$@" >"$logs/$name.out" 2>&1 || rc=$?
   echo "$rc $(($(date +%s) - begin))" >"$logs/$name.result"
 }
-export -f step
+# xvfb-run is a sh script, which drops exported functions: the shells under it get it this way.
+step_function=$(declare -f step)
+export step_function
 
 # The prefix, booted once; the registry reaches its files when the wineserver ends.
 step boot 1200 xvfb-run -a -s "$screen" bash -c '
@@ -86,6 +88,7 @@ fi
 smoke_job=$!
 sleep 5  # two xvfb-run -a starting at once can pick the same display
 xvfb-run -a -s "$screen" bash -c '
+  eval "$step_function"
   step app_tests 1200 "$wine64" build/win32/tests/app/app_tests.exe --gtest_brief=1
   step gui_tests 1200 "$wine64" build/win32/tests/win32/gui_tests.exe --gtest_brief=1
   wineserver -k || true' || true
@@ -100,7 +103,7 @@ for name in app_tests smoke gui_tests; do
     grep -E '^\[  PASSED|^ok  ' "$logs/$name.out" | sed 's/^/    /' || true
   else
     echo "--- $name (i686, emulated): FAILED ($rc) after ${seconds} s"
-    sed 's/^/    /' "$logs/$name.out" 2>/dev/null | tail -60
+    if [ -f "$logs/$name.out" ]; then tail -60 "$logs/$name.out" | sed 's/^/    /'; fi
     status=1
   fi
 done
