@@ -41,10 +41,11 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   if [ "$run_win32" = 1 ]; then
     echo "--- ctest win32"; ctest --preset win32 || rc=1
   else
-    echo "--- win32: built, not run: this kernel cannot run 32-bit programs, so wine has no 32-bit loader here"
+    echo "--- win32: not run natively: this machine cannot run the 32-bit wine loader (see the emulated run below)"
   fi
   wineserver -k || true
   exit $rc' || status=1
 rm -rf "$prefix"
 umount "$small_disk" 2>/dev/null; rmdir "$small_disk"
+bash scripts/ci/win32-emulated.sh || status=1
 exit $status

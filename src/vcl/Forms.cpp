@@ -47,6 +47,11 @@ TControl* TForm::FindControl(const std::string& name) const {
   return nullptr;
 }
 
+void TApplication::SetTitle(std::string title) {
+  title_ = std::move(title);
+  if (widget_set_ != nullptr) widget_set_->TitleChanged(title_);
+}
+
 void TApplication::Dispatch(const std::function<void()>& handling) {
   try {
     handling();

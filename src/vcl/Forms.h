@@ -67,7 +67,8 @@ inline constexpr const char* kUnknownErrorText = "Unknown error";
 class TApplication : public TObject {
  public:
   const std::string& Title() const { return title_; }
-  void SetTitle(std::string title) { title_ = std::move(title); }
+  // The title of the program's taskbar button and the caption of its boxes.
+  void SetTitle(std::string title);
 
   // Runs one piece of event handling (a native message, a test's simulated input) inside the
   // guard: an error that leaves it is shown in the default error box, and the program goes on.

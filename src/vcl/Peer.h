@@ -15,7 +15,7 @@ class TForm;
 
 // What changed in a control, so that its peer can bring the native widget up to date.
 enum class Change {
-  kText,           // Text() or Caption()
+  kText,  // Text() or Caption()
   kVisible,
   kBounds,
   kFont,           // font, colour or cursor
@@ -55,6 +55,8 @@ class WidgetSet {
   virtual void ShowErrorBox(const std::string& text) = 0;
   // Shows the main form and runs the message loop until it closes; returns the exit code.
   virtual int Run(TForm& main_form) = 0;
+  // The application's title changed (UTF-8); a front end that shows it brings it up to date.
+  virtual void TitleChanged(const std::string& title) { (void)title; }
 };
 
 }  // namespace lindavar

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Version.h"
 #include "Win32Ui.h"
 #include "app/Layout.h"
 #include "app/Unit1.h"
@@ -211,12 +212,138 @@ TEST_F(GuiTest, WindowCanBeMinimisedButNeitherMaximisedNorResized) {
   GetWindowRect(Form(), &after);
   EXPECT_TRUE(EqualRect(&before, &after));
 
+  // Minimising the form minimises the program: its taskbar window goes down, the form hides.
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
   SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
   Pump(Form());
-  EXPECT_TRUE(IsIconic(Form()));
-  SendMessageW(Form(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(IsIconic(program));
+  EXPECT_FALSE(IsWindowVisible(Form()));
+  // A click on the taskbar button restores it, and the form comes back where it was.
+  SendMessageW(program, WM_SYSCOMMAND, SC_RESTORE, 0);
   Pump(Form());
+  EXPECT_FALSE(IsIconic(program));
+  EXPECT_TRUE(IsWindowVisible(Form()));
   EXPECT_FALSE(IsIconic(Form()));
+  EXPECT_EQ(GetActiveWindow(), Form());
+  GetWindowRect(Form(), &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
+}
+
+// --- The program file's version resource (this test program carries the same resources) ---
+
+TEST(VersionResource, CarriesTheProjectVersionInChineseWithItsDescription) {
+  wchar_t path[MAX_PATH] = {};
+  ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, block.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  const DWORD high = MAKELONG(LINDAVAR_VERSION_MINOR, LINDAVAR_VERSION_MAJOR);
+  const DWORD low = MAKELONG(LINDAVAR_VERSION_TWEAK, LINDAVAR_VERSION_PATCH);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
+  EXPECT_EQ(std::string(LINDAVAR_VERSION_TEXT), "1.0.0.0");
+
+  struct Translation {
+    WORD language, code_page;
+  }* translation = nullptr;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  ASSERT_EQ(length, sizeof(Translation));
+  EXPECT_EQ(translation->language, 0x0804);
+  EXPECT_EQ(translation->code_page, 936);
+
+  auto text = [&](const wchar_t* name) {
+    wchar_t* value = nullptr;
+    UINT chars = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080403A8\\") + name;
+    if (!VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &chars)) {
+      return std::wstring(L"(missing)");
+    }
+    return std::wstring(value, chars > 0 ? chars - 1 : 0);
+  };
+  EXPECT_EQ(text(L"FileDescription"), L"Lindavar");
+  EXPECT_EQ(text(L"FileVersion"), L"" LINDAVAR_VERSION_TEXT);
+  EXPECT_EQ(text(L"ProductVersion"), L"" LINDAVAR_VERSION_TEXT);
+}
+
+// --- The taskbar button and the window switcher ---
+
+TEST_F(GuiTest, TaskbarShowsOneButtonWithTheApplicationTitleThatOwnsTheForm) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  const std::vector<HWND> buttons = TaskbarWindows(GetCurrentProcessId());
+  ASSERT_EQ(buttons.size(), 1u);
+  HWND program = buttons[0];
+  EXPECT_NE(program, Form());
+  EXPECT_EQ(TextOf(program), L"Lindavar");
+  EXPECT_EQ(GetWindow(Form(), GW_OWNER), program);
+  EXPECT_EQ(GetWindowLongPtrW(Form(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+  EXPECT_NE(GetClassLongPtrW(program, GCLP_HICON), 0);
+  // It is never seen: it has no size.
+  RECT frame{};
+  GetWindowRect(program, &frame);
+  EXPECT_TRUE(IsRectEmpty(&frame));
+
+  // The button follows the application's title.
+  Application().SetTitle("Lindavar test");
+  EXPECT_EQ(TextOf(program), L"Lindavar test");
+  Application().SetTitle("Lindavar");
+  EXPECT_EQ(TextOf(program), L"Lindavar");
+}
+
+TEST_F(GuiTest, SwitchingToTheProgramActivatesTheFormWithItsFocus) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
+  HWND search = Window(form().EditSearch);
+  SetFocus(search);
+  ASSERT_EQ(GetFocus(), search);
+
+  // Another program's window comes to the front (a window of this thread stands for it).
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                               100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(other, nullptr);
+  SetForegroundWindow(other);
+  SetActiveWindow(other);
+  Pump(Form());
+  ASSERT_EQ(GetActiveWindow(), other);
+
+  // Alt+Tab picks the program's window: the form is what becomes active, its focus kept.
+  SwitchToThisWindow(program, TRUE);
+  SetForegroundWindow(program);
+  Pump(Form());
+  EXPECT_EQ(GetActiveWindow(), Form());
+  EXPECT_EQ(GetFocus(), search);
+
+  // And from a minimised program, the switcher restores it.
+  SendMessageW(Form(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump(Form());
+  ASSERT_TRUE(IsIconic(program));
+  SwitchToThisWindow(program, TRUE);
+  Pump(Form());
+  EXPECT_FALSE(IsIconic(program));
+  EXPECT_TRUE(IsWindowVisible(Form()));
+  EXPECT_EQ(GetActiveWindow(), Form());
+  DestroyWindow(other);
+}
+
+TEST_F(GuiTest, ClosingTheProgramFromItsTaskbarButtonClosesTheForm) {
+  StartWithFile("");
+  HWND program = GetWindow(Form(), GW_OWNER);
+  ASSERT_NE(program, nullptr);
+  HWND window = Form();
+  SendMessageW(program, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump(nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_TRUE(IsWindow(program));
 }
 
 TEST_F(GuiTest, FormFontIsSongTiTwelvePixelsHighAtThisResolution) {

@@ -16,6 +16,19 @@ BOOL CALLBACK CollectChild(HWND window, LPARAM list) {
   return TRUE;
 }
 
+BOOL CALLBACK CollectTaskbarWindow(HWND window, LPARAM search) {
+  auto& [process_id, found] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(search);
+  DWORD owner_process = 0;
+  GetWindowThreadProcessId(window, &owner_process);
+  if (owner_process != process_id || !IsWindowVisible(window)) return TRUE;
+  const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  const bool unowned = GetWindow(window, GW_OWNER) == nullptr;
+  if ((ex_style & WS_EX_APPWINDOW) != 0 || (unowned && (ex_style & WS_EX_TOOLWINDOW) == 0)) {
+    found.push_back(window);
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK FindThreadBox(HWND window, LPARAM found) {
   if (IsWindowVisible(window) && ClassOf(window) == L"#32770") {
     *reinterpret_cast<HWND*>(found) = window;
@@ -53,6 +66,12 @@ std::vector<HWND> Descendants(HWND root) {
   std::vector<HWND> all;
   EnumChildWindows(root, &CollectChild, reinterpret_cast<LPARAM>(&all));
   return all;
+}
+
+std::vector<HWND> TaskbarWindows(DWORD process_id) {
+  std::pair<DWORD, std::vector<HWND>> search{process_id, {}};
+  EnumWindows(&CollectTaskbarWindow, reinterpret_cast<LPARAM>(&search));
+  return search.second;
 }
 
 HWND FindDescendant(HWND root, const std::wstring& window_class, const std::wstring* text) {

@@ -18,6 +18,9 @@ std::vector<HWND> Descendants(HWND root);
 // The first window under `root` of that class (and that text, when given).
 HWND FindDescendant(HWND root, const std::wstring& window_class,
                     const std::wstring* text = nullptr);
+// The visible top-level windows of a process that the taskbar and the window switcher show a
+// button for: those owned by no window and not tool windows, and those that ask for one.
+std::vector<HWND> TaskbarWindows(DWORD process_id);
 // A window's rectangle in the client coordinates of another.
 RECT RectIn(HWND window, HWND reference);
 bool Overlap(const RECT& a, const RECT& b);

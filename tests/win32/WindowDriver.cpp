@@ -1,7 +1,8 @@
 // Drives a running lindavar.exe from another process, as a user at the desktop would:
 //   smoke <lindavar.exe>  prepares the system's hosts file, starts the program, adds an entry
-//                         through its window, checks the file's bytes and the count panel, and
-//                         closes it (exit code 0 when everything held);
+//                         through its window, checks the file's bytes and the count panel, its
+//                         taskbar button, minimises and restores it, and closes it (exit code 0
+//                         when everything held);
 //   wait                  waits for the program's window and prints its frame "x y width height";
 //   page <n>              switches the window to its page n (1 or 2);
 //   close                 closes the window and waits for the program to end.
@@ -94,6 +95,26 @@ HWND FindForm(DWORD process_id = 0) {
   return nullptr;
 }
 
+BOOL CALLBACK CollectTaskbarWindow(HWND window, LPARAM search) {
+  auto& [process_id, found] = *reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(search);
+  DWORD owner_process = 0;
+  GetWindowThreadProcessId(window, &owner_process);
+  if (owner_process != process_id || !IsWindowVisible(window)) return TRUE;
+  const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  const bool unowned = GetWindow(window, GW_OWNER) == nullptr;
+  if ((ex_style & WS_EX_APPWINDOW) != 0 || (unowned && (ex_style & WS_EX_TOOLWINDOW) == 0)) {
+    found.push_back(window);
+  }
+  return TRUE;
+}
+
+// The process's windows that the taskbar and the window switcher show a button for.
+std::vector<HWND> TaskbarWindows(DWORD process_id) {
+  std::pair<DWORD, std::vector<HWND>> search{process_id, {}};
+  EnumWindows(&CollectTaskbarWindow, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
 std::wstring HostsPath() {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
@@ -141,8 +162,14 @@ int Smoke(const wchar_t* program) {
   }
   WaitForInputIdle(process.hProcess, 20000);
   HWND form = nullptr;
-  Check(WaitFor([&] { return (form = FindForm(process.dwProcessId)) != nullptr; }),
-        "the main window opens");
+  // A start can take minutes where the program's processor is emulated; one that ends before
+  // its window opens fails at once.
+  auto opened_or_ended = [&] {
+    form = FindForm(process.dwProcessId);
+    return form != nullptr || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+  };
+  WaitFor(opened_or_ended, 600000);
+  Check(form != nullptr, "the main window opens");
   if (form == nullptr) {
     TerminateProcess(process.hProcess, 1);
     return 1;
@@ -195,8 +222,21 @@ int Smoke(const wchar_t* program) {
   Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 3, "the entry list holds 3 lines");
   Check(TextOf(edit).empty(), "the edit box is emptied");
 
+  const std::vector<HWND> buttons = TaskbarWindows(process.dwProcessId);
+  HWND application = GetWindow(form, GW_OWNER);
+  Check(buttons.size() == 1 && buttons[0] == application && TextOf(application) == L"Lindavar",
+        "the taskbar shows one button, \"Lindavar\", the owner of the main window");
+  if (application != nullptr) {
+    PostMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Check(WaitFor([&] { return IsIconic(application) && !IsWindowVisible(form); }),
+          "minimising the window minimises the program and hides the window");
+    PostMessageW(application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    Check(WaitFor([&] { return !IsIconic(application) && IsWindowVisible(form); }),
+          "the taskbar button restores it");
+  }
+
   PostMessageW(form, WM_CLOSE, 0, 0);
-  const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  const bool ended = WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0;
   DWORD exit_code = 1;
   GetExitCodeProcess(process.hProcess, &exit_code);
   Check(ended && exit_code == 0, "closing the window ends the program with exit code 0");

@@ -16,6 +16,12 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
-"$wine" wineboot -i >/dev/null 2>&1
+# A prefix booted once for a whole run can stand in for the boot (which takes minutes where
+# the 32-bit half of wine is emulated); the test still works in a copy of its own.
+if [ -n "${LINDAVAR_WINE_PREFIX_TEMPLATE:-}" ]; then
+  cp -a "$LINDAVAR_WINE_PREFIX_TEMPLATE/." "$prefix/"
+else
+  "$wine" wineboot -i >/dev/null 2>&1
+fi
 windows_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 "$wine" "$(windows_path "$driver")" smoke "$(windows_path "$program")"

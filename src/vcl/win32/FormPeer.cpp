@@ -185,7 +185,7 @@ void FormPeer::Build() {
 HWND FormPeer::MakeWindow(HWND parent, const Rect& place) {
   (void)parent;
   return CreateWindowExW(FrameExStyle(), kFormClass, Utf8ToWide(form_.Caption()).c_str(),
-                         FrameStyle(), place.left, place.top, place.width, place.height, nullptr,
+                         FrameStyle(), place.left, place.top, place.width, place.height, owner_,
                          nullptr, GetModuleHandleW(nullptr), this);
 }
 
@@ -414,6 +414,12 @@ LRESULT FormPeer::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       const WPARAM command = wparam & 0xFFF0;
       if (command == SC_MAXIMIZE && !form_.BorderIcons().maximize) return 0;
       if (command == SC_SIZE && form_.BorderStyle() != TFormBorderStyle::bsSizeable) return 0;
+      // The owner stands for the program on the taskbar: minimising the form minimises the
+      // program, and the taskbar button brings it back.
+      if (command == SC_MINIMIZE && owner_ != nullptr) {
+        SendMessageW(owner_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 0;
+      }
       break;
     }
     case WM_CLOSE:

@@ -30,6 +30,8 @@ class FormPeer : public Win32Peer {
   void Build();
   // Shows the window at its place on the desktop and puts the focus on the first control.
   void Show();
+  // The window that owns this one (the application's); set before Build.
+  void set_owner(HWND owner) { owner_ = owner; }
   // While a message loop runs for this window, closing it ends the loop.
   void set_ends_loop(bool on) { ends_loop_ = on; }
 
@@ -74,6 +76,7 @@ class FormPeer : public Win32Peer {
   int dpi_ = kDesignDpi;
   std::vector<std::pair<TFont, HFONT>> fonts_;
   std::vector<Win32Peer*> peers_;  // every control's peer, in creation order
+  HWND owner_ = nullptr;
   HWND last_focus_ = nullptr;
   bool ends_loop_ = false;
   int next_id_ = 100;  // clear of IDOK, IDCANCEL and the other dialog command numbers

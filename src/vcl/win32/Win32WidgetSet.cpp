@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "vcl/Idle.h"
+#include "vcl/win32/ApplicationWindow.h"
 #include "vcl/win32/BoxWindows.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/ImeSwitcher.h"
@@ -16,11 +17,24 @@ Win32WidgetSet::Win32WidgetSet() : ime_(std::make_unique<ImeSwitcher>()) {}
 Win32WidgetSet::~Win32WidgetSet() = default;
 
 void Win32WidgetSet::AttachForm(TForm& form) {
+  // The first form is the main one; like every form of the program it is owned by the
+  // application's window, so that it has no taskbar button of its own.
+  if (application_ == nullptr) {
+    application_ = std::make_unique<ApplicationWindow>(Application().Title());
+  }
   auto peer = std::make_unique<FormPeer>(form, *ime_);
   FormPeer* raw = peer.get();
   form.SetPeer(std::move(peer));
+  raw->set_owner(application_->hwnd());
   raw->Build();
-  if (main_form_ == nullptr) main_form_ = &form;
+  if (main_form_ == nullptr) {
+    main_form_ = &form;
+    application_->set_main_form(raw->hwnd());
+  }
+}
+
+void Win32WidgetSet::TitleChanged(const std::string& title) {
+  if (application_ != nullptr) application_->SetTitle(title);
 }
 
 void* Win32WidgetSet::OwnerWindow() const {
@@ -37,6 +51,7 @@ void Win32WidgetSet::ShowErrorBox(const std::string& text) {
 
 void Win32WidgetSet::Show(TForm& form) {
   if (form.Peer() == nullptr) AttachForm(form);
+  if (&form == main_form_) application_->Show();
   static_cast<FormPeer*>(form.Peer())->Show();
 }
 

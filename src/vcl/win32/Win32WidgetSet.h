@@ -10,6 +10,7 @@
 
 namespace lindavar::win32 {
 
+class ApplicationWindow;
 class ImeSwitcher;
 
 class Win32WidgetSet : public WidgetSet {
@@ -21,6 +22,7 @@ class Win32WidgetSet : public WidgetSet {
   void ShowMessage(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   int Run(TForm& main_form) override;
+  void TitleChanged(const std::string& title) override;
 
   // Shows an attached form as Run does, without running a loop (for tests that drive the
   // window themselves).
@@ -30,6 +32,8 @@ class Win32WidgetSet : public WidgetSet {
   void* OwnerWindow() const;
 
   std::unique_ptr<ImeSwitcher> ime_;
+  // Made with the main form, which it owns; the program's button on the taskbar.
+  std::unique_ptr<ApplicationWindow> application_;
   TForm* main_form_ = nullptr;
 };
 
