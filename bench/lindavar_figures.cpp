@@ -122,6 +122,9 @@ class SwitchedFileSystem : public platform::FileSystem {
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     real_->SaveReplacing(path, bytes);
   }
+  void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override {
+    real_->SaveReplacingFrom(path, source);
+  }
 
  private:
   std::unique_ptr<platform::FileSystem> real_;

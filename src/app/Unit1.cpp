@@ -1,6 +1,7 @@
 // TForm1: the form built from its layout, and the handlers behind its controls.
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -45,6 +46,32 @@ class UpdateScope {
 
  private:
   TStrings& strings_;
+};
+
+// The entry list's text for a save, encoded piece by piece as the file system writes it: the
+// list's bytes are not held a second time, whole, only to be written out.
+class EntriesSource final : public platform::SaveSource {
+ public:
+  explicit EntriesSource(const LineList& lines) : text_(lines) {}
+  std::size_t size() const override { return text_.size(); }
+  std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
+    if (offset < at_) {
+      text_.Rewind();
+      at_ = 0;
+    }
+    while (at_ < offset) {  // not asked for by the file systems, which read on in order
+      const std::size_t skipped = text_.Next(to, std::min(room, offset - at_));
+      if (skipped == 0) return 0;
+      at_ += skipped;
+    }
+    const std::size_t n = text_.Next(to, room);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  HostsTextPieces<LineList> text_;
+  std::size_t at_ = 0;
 };
 
 std::unique_ptr<TControl> MakeControl(const ControlLayout& layout) {
@@ -297,7 +324,8 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
-  services_.files.SaveReplacing(HostsPath, EncodeHosts(ListBoxhosts->Items().lines()));
+  EntriesSource text(ListBoxhosts->Items().lines());
+  services_.files.SaveReplacingFrom(HostsPath, text);
 }
 
 // --- Adding and deleting entries ---

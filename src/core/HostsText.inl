@@ -1,6 +1,7 @@
 // The codec's templates: included at the end of HostsText.h, not on its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -104,6 +105,38 @@ std::string EncodeHosts(const Lines& lines) {
     out.append("\r\n", 2);
   }
   return out;
+}
+
+template <class Lines>
+HostsTextPieces<Lines>::HostsTextPieces(const Lines& lines) : lines_(lines) {
+  for (std::size_t i = 0, n = lines.size(); i < n; ++i) {
+    const auto& item = lines[i];
+    size_ += std::string_view(item).size() + 2;
+  }
+}
+
+template <class Lines>
+std::size_t HostsTextPieces<Lines>::Next(char* to, std::size_t room) {
+  const std::size_t count = lines_.size();
+  std::size_t written = 0;
+  while (written < room && line_ < count) {
+    const auto& item = lines_[line_];
+    const std::string_view line(item);
+    if (at_ < line.size()) {
+      const std::size_t n = std::min(line.size() - at_, room - written);
+      std::memcpy(to + written, line.data() + at_, n);
+      written += n;
+      at_ += n;
+      if (written == room) break;
+    }
+    // The CR LF, whole or its LF alone when the last piece ended between them.
+    while (at_ < line.size() + 2 && written < room) to[written++] = "\r\n"[at_++ - line.size()];
+    if (at_ == line.size() + 2) {
+      ++line_;
+      at_ = 0;
+    }
+  }
+  return written;
 }
 
 }  // namespace lindavar

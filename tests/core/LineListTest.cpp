@@ -381,5 +381,36 @@ TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
   EXPECT_EQ(Lines(list), model);
 }
 
+// A search appends its rows and numbers in many runs. Room made to the exact size of each run
+// would move the whole store once per run, and where the heap copies a block to grow it (as
+// Windows' heap may) the whole search would cost the square of its rows.
+TEST(LineListGrowthTest, ManyRunsMoveTheStoreOnlyAFewTimes) {
+  LineList from;
+  from.Append("0.0.0.0 ads.example");
+  LineList rows, numbers;
+  int row_bytes_grown = 0, row_lines_grown = 0, number_bytes_grown = 0, number_lines_grown = 0;
+  constexpr std::size_t kRuns = 20000;
+  for (std::size_t run = 0; run < kRuns; ++run) {
+    const std::size_t byte_room = rows.byte_capacity(), line_room = rows.line_capacity();
+    const std::size_t number_room = numbers.byte_capacity(), number_lines = numbers.line_capacity();
+    const std::size_t picks[] = {0, 0};
+    rows.AppendLinesOf(from, picks);
+    const std::size_t values[] = {run * 1000, run * 1000 + 1};
+    numbers.AppendDecimals(values);
+    row_bytes_grown += rows.byte_capacity() != byte_room;
+    row_lines_grown += rows.line_capacity() != line_room;
+    number_bytes_grown += numbers.byte_capacity() != number_room;
+    number_lines_grown += numbers.line_capacity() != number_lines;
+  }
+  ASSERT_EQ(rows.size(), 2 * kRuns);
+  EXPECT_EQ(rows[2 * kRuns - 1], "0.0.0.0 ads.example");
+  EXPECT_EQ(numbers[2 * kRuns - 1], std::to_string((kRuns - 1) * 1000 + 1));
+  // Growing by half each time takes about 30 steps to 40,000 lines; one step a run takes 20,000.
+  EXPECT_LE(row_bytes_grown, 40);
+  EXPECT_LE(row_lines_grown, 40);
+  EXPECT_LE(number_bytes_grown, 40);
+  EXPECT_LE(number_lines_grown, 40);
+}
+
 }  // namespace
 }  // namespace lindavar
