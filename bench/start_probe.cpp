@@ -143,9 +143,17 @@ bool SetText(HWND box, const std::wstring& text) {
          TextOf(box) == text;
 }
 
+// Clicks the button and waits for `done`. The click is sent, not posted: it returns once the
+// handler has run, so that no look at the window can come before the click (a sent question is
+// answered before a posted click is taken).
 template <class Done>
-double TimeUntil(Done done, double limit_ms) {
+double ClickAndTimeUntil(HWND button, Done done, double limit_ms) {
   const double start = NowMs();
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit_ms),
+                          &result) == 0) {
+    return -1;
+  }
   while (NowMs() - start < limit_ms) {
     if (done()) return NowMs() - start;
     Sleep(1);
@@ -227,8 +235,8 @@ int wmain(int argc, wchar_t** argv) {
         failed = true;
         break;
       }
-      PostMessageW(controls.add, BM_CLICK, 0, 0);
-      const double ms = TimeUntil(
+      const double ms = ClickAndTimeUntil(
+          controls.add,
           [&] {
             const std::wstring text = TextOf(controls.status);
             return text.rfind(kLoadTextStart, 0) != 0 && EndsWith(text, kCountTextEnd);
@@ -244,16 +252,14 @@ int wmain(int argc, wchar_t** argv) {
                controls.search != nullptr && controls.results != nullptr) {
       const std::wstring keyword = argv[++i];
       const LRESULT rows = _wtoi(argv[++i]);
-      // The list is emptied first, so that the count of an earlier search does not end the wait.
       if (!SetText(controls.search_box, keyword)) {
         std::fprintf(stderr, "start_probe: the search box does not take the keyword\n");
         failed = true;
         break;
       }
-      PostMessageW(controls.search, BM_CLICK, 0, 0);
-      // Answered only once the handler has returned: the count is the result's, and the list
-      // has nothing left to paint when no update region is left.
-      const double ms = TimeUntil(
+      // The list has nothing left to paint when no update region is left.
+      const double ms = ClickAndTimeUntil(
+          controls.search,
           [&] {
             return CountOf(controls.results) == rows &&
                    GetUpdateRect(controls.results, nullptr, FALSE) == FALSE;

@@ -3,6 +3,8 @@
 #include "core/LineList.h"
 
 #include "core/AnsiText.h"
+#include "core/ByteBlock.h"
+#include "core/HostsText.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +381,34 @@ TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
     }
   }
   EXPECT_EQ(Lines(list), model);
+}
+
+// A save copies the lines of a file read with CR LF ends as they lie in the block, many at once:
+// lines with other ends, lines added or removed since, and pieces that end anywhere must still
+// give exactly the text of each line followed by CR LF.
+TEST(LineListSaveTest, PiecesOfAnAdoptedFileAreItsEncodedText) {
+  const std::string file =
+      "# head\r\n127.0.0.1 a\r\n\r\nlf only\nlone cr\r\r\n0.0.0.0 b\r\n0.0.0.0 c\r\nlast";
+  LineList list;
+  bool all_taken = false;
+  list.AdoptHostsText(ByteBlock(file), 100, &all_taken);
+  ASSERT_TRUE(all_taken);
+  for (int change = 0; change < 3; ++change) {
+    if (change == 1) list.Append("0.0.0.0 added");
+    if (change == 2) list.Erase(5);
+    const std::string whole = EncodeHosts(list);
+    for (std::size_t room = 1; room <= whole.size() + 1; ++room) {
+      HostsTextPieces<LineList> pieces(list);
+      ASSERT_EQ(pieces.size(), whole.size());
+      std::string joined;
+      std::string buffer(room, '?');
+      for (std::size_t n = room; n == room;) {
+        n = pieces.Next(buffer.data(), room);
+        joined.append(buffer, 0, n);
+      }
+      ASSERT_EQ(joined, whole) << "change " << change << ", room " << room;
+    }
+  }
 }
 
 // A search appends its rows and numbers in many runs. Room made to the exact size of each run
