@@ -51,6 +51,9 @@ class ViewSource final : public SaveSource {
   std::string_view bytes_;
 };
 
+// Every byte of the source, gathered into one string (for a save that needs them whole).
+std::string BytesOf(SaveSource& source);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

@@ -15,10 +15,14 @@ std::size_t ViewSource::Read(std::size_t offset, char* to, std::size_t room) {
   return n;
 }
 
-void FileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+std::string BytesOf(SaveSource& source) {
   std::string bytes(source.size(), '\0');
   bytes.resize(source.Read(0, bytes.data(), bytes.size()));
-  SaveReplacing(path, bytes);
+  return bytes;
+}
+
+void FileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+  SaveReplacing(path, BytesOf(source));
 }
 
 }  // namespace lindavar::platform
