@@ -4,7 +4,9 @@
 // target=T (bench/run turns them into a table and checks the targets).
 //
 //   lindavar_figures run HOSTS_FILE [--repeats N]   every figure but memory and the wine start
-//   lindavar_figures memory HOSTS_FILE              peak memory of a process that only loads
+//   lindavar_figures memory HOSTS_FILE              peak memory of a process that loads, builds
+//                                                   the index at idle and adds one entry
+//   lindavar_figures count HOSTS_FILE KEYWORD       the rows a search for KEYWORD finds
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -121,6 +124,9 @@ class SwitchedFileSystem : public platform::FileSystem {
   void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     real_->SaveReplacing(path, bytes);
+  }
+  void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override {
+    real_->SaveReplacingFrom(path, source);
   }
 
  private:
@@ -546,28 +552,50 @@ int Memory(const std::string& source) {
   struct stat info {};
   if (::stat(source.c_str(), &info) != 0) Fail("cannot stat " + source);
   const auto file_size = static_cast<double>(info.st_size);
-  // The form reads the file where it lies: no copy made here, so the peak is the load's alone.
+  // The Add saves: the form works on a copy, made by the kernel (no buffer of this process that
+  // would count in its peak).
+  BenchFolder folder;
+  const std::string hosts = folder.File("hosts");
+  std::error_code copy_error;
+  std::filesystem::copy_file(source, hosts, copy_error);
+  if (copy_error) Fail("cannot copy " + source + ": " + copy_error.message());
   BenchShell shell("/nonexistent");
   SwitchedFileSystem files;
-  auto form = FormBeforeItsFirstLoad(shell, files, source);
+  auto form = FormBeforeItsFirstLoad(shell, files, hosts);
   const long before_kib = PeakKib();
   form->ButtonJiaZai->Click();
-  const long after_kib = PeakKib();
+  const long after_load_kib = PeakKib();
   Check(form->ListBoxhosts->Count() == CountLinesOfFile(source), "every line loaded");
-  // The folded index comes with the first Add; its memory is told beside the figure.
-  {
-    SaveLeftOut save(*form);
-    form->hostsData->SetText("0.0.0.0 new-entry.benchmark.example");
-    form->ButtonSeQingWangZhiTianJia->Click();
+  // The index of the duplicate test is built in idle time while the user reads the load text;
+  // then the user adds an entry, which is saved.
+  while (Idle().RunSlice()) {
   }
+  form->hostsData->SetText("0.0.0.0 new-entry.benchmark.example");
+  form->ButtonSeQingWangZhiTianJia->Click();
+  CheckNoBoxes("the first Add");
+  Check(form->ListBoxhosts->Count() == CountLinesOfFile(hosts), "the Add was saved");
   const long after_add_kib = PeakKib();
   char note[160];
   std::snprintf(note, sizeof note,
-                "VmHWM_growth_by_load;before=%.1fMiB;absolute=%.1fMiB;after_first_add=%.1fMiB",
-                static_cast<double>(before_kib) / 1024, static_cast<double>(after_kib) / 1024,
+                "VmHWM_growth_to_after_first_add_saved;before=%.1fMiB;after_load=%.1fMiB;"
+                "absolute=%.1fMiB",
+                static_cast<double>(before_kib) / 1024, static_cast<double>(after_load_kib) / 1024,
                 static_cast<double>(after_add_kib) / 1024);
-  Print({"peak_memory", static_cast<double>(after_kib - before_kib) / 1024, "MiB",
-         file_size / 1048576, 3, note});
+  Print({"peak_memory", static_cast<double>(after_add_kib - before_kib) / 1024, "MiB",
+         file_size / 1048576, 2, note});
+  return 0;
+}
+
+// How many rows a search for `keyword` finds in the file (for the searches timed elsewhere).
+int Count(const std::string& source, const std::string& keyword) {
+  BenchShell shell("/nonexistent");
+  SwitchedFileSystem files;
+  auto form = FormBeforeItsFirstLoad(shell, files, source);
+  form->ButtonJiaZai->Click();
+  form->EditSearch->SetText(keyword);
+  form->ButtonSearch->Click();
+  CheckNoBoxes("the search");
+  std::printf("%zu\n", form->ListBoxSearch->Count());
   return 0;
 }
 
@@ -588,7 +616,8 @@ int LoadOnce(const std::string& source) {
 int Usage() {
   std::fprintf(stderr,
                "usage: lindavar_figures run HOSTS_FILE [--repeats N] [--only FIGURE]\n"
-               "       lindavar_figures memory HOSTS_FILE\n");
+               "       lindavar_figures memory HOSTS_FILE\n"
+               "       lindavar_figures count HOSTS_FILE KEYWORD\n");
   return 64;
 }
 
@@ -602,6 +631,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "memory") return Memory(argv[2]);
     if (command == "load-once") return LoadOnce(argv[2]);
+    if (command == "count" && argc > 3) return Count(argv[2], argv[3]);
     if (command != "run") return Usage();
     RunOptions options;
     options.source = argv[2];

@@ -1,6 +1,7 @@
 // TForm1: the form built from its layout, and the handlers behind its controls.
 #include "app/Unit1.h"
 
+#include <algorithm>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -45,6 +46,32 @@ class UpdateScope {
 
  private:
   TStrings& strings_;
+};
+
+// The entry list's text for a save, encoded piece by piece as the file system writes it: the
+// list's bytes are not held a second time, whole, only to be written out.
+class EntriesSource final : public platform::SaveSource {
+ public:
+  explicit EntriesSource(const LineList& lines) : text_(lines) {}
+  std::size_t size() const override { return text_.size(); }
+  std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
+    if (offset < at_) {
+      text_.Rewind();
+      at_ = 0;
+    }
+    while (at_ < offset) {  // not asked for by the file systems, which read on in order
+      const std::size_t skipped = text_.Next(to, std::min(room, offset - at_));
+      if (skipped == 0) return 0;
+      at_ += skipped;
+    }
+    const std::size_t n = text_.Next(to, room);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  HostsTextPieces<LineList> text_;
+  std::size_t at_ = 0;
 };
 
 std::unique_ptr<TControl> MakeControl(const ControlLayout& layout) {
@@ -300,7 +327,8 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
-  services_.files.SaveReplacing(HostsPath, EncodeHosts(ListBoxhosts->Items().lines()));
+  EntriesSource text(ListBoxhosts->Items().lines());
+  services_.files.SaveReplacingFrom(HostsPath, text);
 }
 
 // --- Adding and deleting entries ---
@@ -357,8 +385,19 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
   removals_when_rows_built_ = removals_;
 
   const unsigned code_page = services_.code_page;
-  const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
   const TStrings& entries = ListBoxhosts->Items();
+  // The rows are some of the entries: room for all of them is made at once, in address space
+  // alone (memory not written costs nothing), so that a search that finds most of a big list
+  // fills each page once instead of growing its lists by copying them. Where address space is
+  // scarce (a 32-bit process) the lists grow as the rows come.
+  if constexpr (sizeof(void*) >= 8) {
+    const std::size_t count = entries.Count();
+    std::size_t digits = 1;
+    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
+    rows.Reserve(count, entries.lines().content_bytes());
+    numbers.Reserve(count, count * digits);
+  }
+  const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
   // Each entry lower-cased and matched, in order: the entries are scanned in bulk, and the rows
   // and numbers of each run of matches are added at once.
   FindMatchingLines(entries.lines(), pattern, code_page, [&](std::span<const std::size_t> matches) {

@@ -29,6 +29,8 @@ class ByteBlock {
   // Room for `bytes` in all (never less than the size); std::bad_alloc when there is no memory.
   // The bytes kept do not change; a large new block gets the platform's large-block advice.
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+  // Room for at least `bytes` in all, grown by half at least: for bytes appended in many runs.
+  void reserve_to_append(std::size_t bytes) { bytes_.reserve_to_append(bytes); }
   // Sets the size. Bytes past the old size are left as they are in memory, to be written by the
   // caller before they are read. Grows the room as needed (at least by half each time, so that
   // growing by small steps costs no copy of the whole per step).

@@ -30,6 +30,25 @@ std::vector<std::string> DecodeHostsToVector(std::string_view bytes,
 template <class Lines>
 std::string EncodeHosts(const Lines& lines);
 
+// The bytes EncodeHosts gives, written piece by piece into buffers of any size: a big list is
+// saved without its whole text held a second time. `lines` must outlive it and not change.
+template <class Lines>
+class HostsTextPieces {
+ public:
+  explicit HostsTextPieces(const Lines& lines);
+  std::size_t size() const { return size_; }  // the bytes in all
+  // Writes the next bytes to `to`, at most `room` of them; returns how many (fewer than `room`
+  // only at the end).
+  std::size_t Next(char* to, std::size_t room);
+  void Rewind() { line_ = 0, at_ = 0; }
+
+ private:
+  const Lines& lines_;
+  std::size_t size_ = 0;
+  std::size_t line_ = 0;  // the line being written
+  std::size_t at_ = 0;    // bytes of it (its CR LF included) already written
+};
+
 }  // namespace lindavar
 
 #include "HostsText.inl"

@@ -1,6 +1,7 @@
 // The codec's templates: included at the end of HostsText.h, not on its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -104,6 +105,88 @@ std::string EncodeHosts(const Lines& lines) {
     out.append("\r\n", 2);
   }
   return out;
+}
+
+template <class Lines>
+HostsTextPieces<Lines>::HostsTextPieces(const Lines& lines) : lines_(lines) {
+  for (std::size_t i = 0, n = lines.size(); i < n; ++i) {
+    const auto& item = lines[i];
+    size_ += std::string_view(item).size() + 2;
+  }
+}
+
+namespace hosts_text_internal {
+
+// Lines of a list that keeps them in one block (a line list) can lie there already followed by
+// CR LF, as the lines of a file read with CR LF ends do: the length of the text of lines
+// [first, *last) is copied to `to` as it lies in the block from line first's start, taking lines
+// while they lie so and fit in `room`; returns the bytes copied. In one piece, such lines cost the
+// save no work of their own.
+template <class Lines>
+std::size_t CopyRunAsStored(const Lines& lines, std::size_t first, char* to, std::size_t room,
+                            std::size_t* last) {
+  if constexpr (requires {
+                  lines.block();
+                  lines.offset(first);
+                  lines.end(first);
+                }) {
+    const char* const block = lines.block();
+    const std::size_t stored = lines.stored_bytes();
+    const std::size_t start = lines.offset(first);
+    const std::size_t count = lines.size();
+    std::size_t stop = start;
+    std::size_t k = first;
+    for (; k < count && lines.offset(k) == stop; ++k) {
+      const std::size_t end = lines.end(k);
+      if (end + 2 > stored || end + 2 - start > room || block[end] != '\r' ||
+          block[end + 1] != '\n') {
+        break;
+      }
+      stop = end + 2;
+    }
+    *last = k;
+    if (stop > start) std::memcpy(to, block + start, stop - start);
+    return stop - start;
+  } else {
+    (void)lines, (void)to, (void)room;
+    *last = first;
+    return 0;
+  }
+}
+
+}  // namespace hosts_text_internal
+
+template <class Lines>
+std::size_t HostsTextPieces<Lines>::Next(char* to, std::size_t room) {
+  const std::size_t count = lines_.size();
+  std::size_t written = 0;
+  while (written < room && line_ < count) {
+    if (at_ == 0) {
+      std::size_t last = line_;
+      written +=
+          hosts_text_internal::CopyRunAsStored(lines_, line_, to + written, room - written, &last);
+      if (last > line_) {
+        line_ = last;
+        continue;
+      }
+    }
+    const auto& item = lines_[line_];
+    const std::string_view line(item);
+    if (at_ < line.size()) {
+      const std::size_t n = std::min(line.size() - at_, room - written);
+      std::memcpy(to + written, line.data() + at_, n);
+      written += n;
+      at_ += n;
+      if (written == room) break;
+    }
+    // The CR LF, whole or its LF alone when the last piece ended between them.
+    while (at_ < line.size() + 2 && written < room) to[written++] = "\r\n"[at_++ - line.size()];
+    if (at_ == line.size() + 2) {
+      ++line_;
+      at_ = 0;
+    }
+  }
+  return written;
 }
 
 }  // namespace lindavar

@@ -100,8 +100,8 @@ std::size_t LineList::MakeRoomAtEnd(std::size_t lines, std::size_t bytes) {
   if (bytes_.size() > kMaxBlock || bytes > kMaxBlock - bytes_.size()) {
     throw std::length_error("LineList: 4 GiB of text");
   }
-  bytes_.reserve(bytes_.size() + bytes);
-  spans_.reserve(spans_.size() + lines);
+  bytes_.reserve_to_append(bytes_.size() + bytes);
+  spans_.reserve_to_append(spans_.size() + lines);
   const std::size_t at = bytes_.size();
   bytes_.resize_for_overwrite(at + bytes);
   live_bytes_ += bytes;

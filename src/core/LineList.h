@@ -64,6 +64,9 @@ class LineList {
   // a removal leaves that space larger than the live content (an adopted block's line ends count
   // as such space).
   std::size_t stored_bytes() const { return bytes_.size(); }
+  // The room the block and the spans have, used or not: lines appended within it move nothing.
+  std::size_t byte_capacity() const { return bytes_.capacity(); }
+  std::size_t line_capacity() const { return spans_.capacity(); }
 
   // The block and each line's place in it, for scans of many lines at once: lines lie in the
   // block in list order, each after the one before it, with at most unused space between them.

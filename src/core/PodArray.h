@@ -52,9 +52,16 @@ class PodArray {
   const T* begin() const noexcept { return data_; }
   const T* end() const noexcept { return data_ + size_; }
 
-  // std::bad_alloc when there is no memory; the elements kept do not change.
+  // Room for exactly `count` in all, for a size known before the elements come. std::bad_alloc
+  // when there is no memory; the elements kept do not change.
   void reserve(std::size_t count) {
     if (count > capacity_) Reallocate(count);
+  }
+  // Room for at least `count` in all, for more elements to be appended: grows by half at least,
+  // so that many runs of appends move the elements a few times in all, not once a run (a heap
+  // that copies a block to grow it, as Windows' may, would otherwise copy the whole each time).
+  void reserve_to_append(std::size_t count) {
+    if (count > capacity_) Grow(count);
   }
   void push_back(const T& value) {
     if (size_ == capacity_) Grow(size_ + 1);

@@ -28,6 +28,32 @@ struct ReadResult {
   ByteBlock bytes;  // the content when kOk
 };
 
+// The bytes of a save, taken piece by piece as they are written, so that a big file is never
+// held a second time in memory only to be written out.
+class SaveSource {
+ public:
+  virtual ~SaveSource() = default;
+  virtual std::size_t size() const = 0;
+  // Copies the bytes from `offset` on to `to`, at most `room` of them, and returns how many
+  // (fewer than `room` only at the end). Offsets come in order, each where the last piece ended,
+  // except that a save may start again from 0.
+  virtual std::size_t Read(std::size_t offset, char* to, std::size_t room) = 0;
+};
+
+// The source of bytes held whole.
+class ViewSource final : public SaveSource {
+ public:
+  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t size() const override { return bytes_.size(); }
+  std::size_t Read(std::size_t offset, char* to, std::size_t room) override;
+
+ private:
+  std::string_view bytes_;
+};
+
+// Every byte of the source, gathered into one string (for a save that needs them whole).
+std::string BytesOf(SaveSource& source);
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -50,6 +76,9 @@ class FileSystem {
   // refused because another program holds the file for a moment is tried again
   // (kShareRetryTotalMs in all); a refusal of the rights is not.
   virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
+  // The same with the bytes taken from `source` as they are written. The real file systems write
+  // each piece as it comes; this default gathers the bytes and saves them whole.
+  virtual void SaveReplacingFrom(const std::string& path, SaveSource& source);
 };
 
 class Shell {

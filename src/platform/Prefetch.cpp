@@ -39,6 +39,11 @@ void PrefetchingFileSystem::SaveReplacing(const std::string& path, std::string_v
   inner_.SaveReplacing(path, bytes);
 }
 
+void PrefetchingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+  if (pending_ && path == path_) Discard();
+  inner_.SaveReplacingFrom(path, source);
+}
+
 void PrefetchingFileSystem::Discard() {
   Join();
   pending_ = false;

@@ -5,6 +5,15 @@ namespace lindavar::platform {
 
 void NotifyingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
   inner_.SaveReplacing(path, bytes);  // a failure leaves before the notice
+  Notify();
+}
+
+void NotifyingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+  inner_.SaveReplacingFrom(path, source);
+  Notify();
+}
+
+void NotifyingFileSystem::Notify() {
   try {
     cache_.HostsChanged();
   } catch (...) {

@@ -30,8 +30,11 @@ class NotifyingFileSystem final : public FileSystem {
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:
+  void Notify();
+
   FileSystem& inner_;
   ResolverCache& cache_;
 };

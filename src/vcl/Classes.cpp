@@ -66,6 +66,13 @@ void TStrings::DeleteFlagged(const std::vector<std::uint8_t>& flags) {
   DeletedFlagged(flags);
 }
 
+void TStrings::Reserve(std::size_t lines, std::size_t bytes) {
+  try {
+    lines_.Reserve(lines, bytes);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void TStrings::Clear() {
   if (lines_.empty()) return;
   lines_.Clear();

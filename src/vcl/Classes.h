@@ -41,6 +41,10 @@ class TStrings {
   // fit.
   void AddLinesOf(const TStrings& source, std::span<const std::size_t> indices);
   void AddDecimals(std::span<const std::size_t> values);
+  // Room for `lines` lines of `bytes` bytes in all, made at once before they come, so that lines
+  // added in many runs fill their memory once instead of moving it as it grows. Without the
+  // memory nothing is made, and the lines are given room as they come.
+  void Reserve(std::size_t lines, std::size_t bytes);
   void Delete(std::size_t index);  // EListError when out of range
   void Clear();
   // Replaces the content with the lines of a text cut at CR LF, CR or LF.

@@ -201,6 +201,39 @@ TEST(EncodeHostsTest, ReadsBackTheEntriesItWasGiven) {
   }
 }
 
+// A save writes the text through a buffer of its own size: pieces of any size, a line cut
+// anywhere (between its CR and LF too), give the very bytes of EncodeHosts.
+TEST(HostsTextPiecesTest, PiecesOfAnySizeMakeTheWholeText) {
+  const Entries entries = {"127.0.0.1 a.example", "", "# note",
+                           std::string(70, 'x'),  "", "\xD6\xD0"};
+  const std::string whole = EncodeHosts(entries);
+  for (const std::size_t room :
+       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{21},
+        std::size_t{64}, whole.size(), whole.size() + 5}) {
+    HostsTextPieces<Entries> pieces(entries);
+    ASSERT_EQ(pieces.size(), whole.size());
+    std::string joined;
+    std::string buffer(room, '?');
+    for (;;) {
+      const std::size_t n = pieces.Next(buffer.data(), room);
+      joined.append(buffer, 0, n);
+      if (n < room) break;
+    }
+    EXPECT_EQ(joined, whole) << "room " << room;
+    EXPECT_EQ(pieces.Next(buffer.data(), room), 0u) << "room " << room;
+    // A save that starts again (a write in place after a failed rename) gets the same bytes.
+    pieces.Rewind();
+    std::string again(whole.size() + 1, '?');
+    EXPECT_EQ(pieces.Next(again.data(), again.size()), whole.size());
+    EXPECT_EQ(again.substr(0, whole.size()), whole);
+  }
+  const Entries no_entries;
+  HostsTextPieces<Entries> none(no_entries);
+  char one = '?';
+  EXPECT_EQ(none.size(), 0u);
+  EXPECT_EQ(none.Next(&one, 1), 0u);
+}
+
 // A list whose operator[] hands out its items by value, as a string list class may.
 class ByValueList {
  public:

@@ -3,6 +3,8 @@
 #include "core/LineList.h"
 
 #include "core/AnsiText.h"
+#include "core/ByteBlock.h"
+#include "core/HostsText.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +381,65 @@ TEST(LineListModelTest, AgreesWithAVectorOfStrings) {
     }
   }
   EXPECT_EQ(Lines(list), model);
+}
+
+// A save copies the lines of a file read with CR LF ends as they lie in the block, many at once:
+// lines with other ends, lines added or removed since, and pieces that end anywhere must still
+// give exactly the text of each line followed by CR LF.
+TEST(LineListSaveTest, PiecesOfAnAdoptedFileAreItsEncodedText) {
+  const std::string file =
+      "# head\r\n127.0.0.1 a\r\n\r\nlf only\nlone cr\r\r\n0.0.0.0 b\r\n0.0.0.0 c\r\nlast";
+  LineList list;
+  bool all_taken = false;
+  list.AdoptHostsText(ByteBlock(file), 100, &all_taken);
+  ASSERT_TRUE(all_taken);
+  for (int change = 0; change < 3; ++change) {
+    if (change == 1) list.Append("0.0.0.0 added");
+    if (change == 2) list.Erase(5);
+    const std::string whole = EncodeHosts(list);
+    for (std::size_t room = 1; room <= whole.size() + 1; ++room) {
+      HostsTextPieces<LineList> pieces(list);
+      ASSERT_EQ(pieces.size(), whole.size());
+      std::string joined;
+      std::string buffer(room, '?');
+      for (std::size_t n = room; n == room;) {
+        n = pieces.Next(buffer.data(), room);
+        joined.append(buffer, 0, n);
+      }
+      ASSERT_EQ(joined, whole) << "change " << change << ", room " << room;
+    }
+  }
+}
+
+// A search appends its rows and numbers in many runs. Room made to the exact size of each run
+// would move the whole store once per run, and where the heap copies a block to grow it (as
+// Windows' heap may) the whole search would cost the square of its rows.
+TEST(LineListGrowthTest, ManyRunsMoveTheStoreOnlyAFewTimes) {
+  LineList from;
+  from.Append("0.0.0.0 ads.example");
+  LineList rows, numbers;
+  int row_bytes_grown = 0, row_lines_grown = 0, number_bytes_grown = 0, number_lines_grown = 0;
+  constexpr std::size_t kRuns = 20000;
+  for (std::size_t run = 0; run < kRuns; ++run) {
+    const std::size_t byte_room = rows.byte_capacity(), line_room = rows.line_capacity();
+    const std::size_t number_room = numbers.byte_capacity(), number_lines = numbers.line_capacity();
+    const std::size_t picks[] = {0, 0};
+    rows.AppendLinesOf(from, picks);
+    const std::size_t values[] = {run * 1000, run * 1000 + 1};
+    numbers.AppendDecimals(values);
+    row_bytes_grown += rows.byte_capacity() != byte_room;
+    row_lines_grown += rows.line_capacity() != line_room;
+    number_bytes_grown += numbers.byte_capacity() != number_room;
+    number_lines_grown += numbers.line_capacity() != number_lines;
+  }
+  ASSERT_EQ(rows.size(), 2 * kRuns);
+  EXPECT_EQ(rows[2 * kRuns - 1], "0.0.0.0 ads.example");
+  EXPECT_EQ(numbers[2 * kRuns - 1], std::to_string((kRuns - 1) * 1000 + 1));
+  // Growing by half each time takes about 30 steps to 40,000 lines; one step a run takes 20,000.
+  EXPECT_LE(row_bytes_grown, 40);
+  EXPECT_LE(row_lines_grown, 40);
+  EXPECT_LE(number_bytes_grown, 40);
+  EXPECT_LE(number_lines_grown, 40);
 }
 
 }  // namespace

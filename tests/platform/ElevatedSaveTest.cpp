@@ -95,6 +95,24 @@ TEST_F(ElevatedSaveTest, OtherwiseItHandsTheBytesToTheWriterThroughPkexec) {
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer) << "only the writer writes";
 }
 
+// The program saves its list piece by piece: each way gets the very bytes.
+TEST_F(ElevatedSaveTest, ASaveFromPiecesTakesTheSameWays) {
+  {
+    ElevatingFileSystem files = Files(/*direct=*/true);
+    ViewSource source(kNew);
+    files.SaveReplacingFrom(Hosts(), source);
+    EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+    EXPECT_TRUE(runner_.calls.empty());
+  }
+  WriteFileBytes(Hosts(), kFormer);
+  ElevatingFileSystem files = Files(/*direct=*/false);
+  ViewSource source(kNew);
+  files.SaveReplacingFrom(Hosts(), source);
+  ASSERT_EQ(runner_.calls.size(), 1u);
+  EXPECT_EQ(runner_.calls[0].input, std::to_string(kNew.size()) + "\n" + kNew);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer) << "only the writer writes";
+}
+
 TEST_F(ElevatedSaveTest, AnEmptyListIsHandedOverAsNoBytes) {
   ElevatingFileSystem files = Files(/*direct=*/false);
   files.SaveReplacing(Hosts(), "");

@@ -56,9 +56,19 @@ TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
   EXPECT_EQ(cache.told, 2);
   EXPECT_EQ(support::ReadFileBytes(hosts), "c\r\n");
 
+  // A save from pieces, as the program makes them, is told of too.
+  ViewSource pieces("d\r\n");
+  files.SaveReplacingFrom(hosts, pieces);
+  EXPECT_EQ(cache.told, 3);
+  EXPECT_EQ(support::ReadFileBytes(hosts), "d\r\n");
+  disk.FailNextWrite(support::DiskFullCode());
+  ViewSource failing("e\r\n");
+  EXPECT_THROW(files.SaveReplacingFrom(hosts, failing), EWriteError);
+  EXPECT_EQ(cache.told, 3) << "told of a save that failed";
+
   // Reading passes through, untold.
   EXPECT_EQ(files.ReadWhole(hosts).status, ReadStatus::kOk);
-  EXPECT_EQ(cache.told, 2);
+  EXPECT_EQ(cache.told, 3);
 }
 
 #ifdef _WIN32

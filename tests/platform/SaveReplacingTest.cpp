@@ -2,7 +2,9 @@
 // must leave the file as it was with nothing left beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PosixScopes.h"
@@ -209,6 +211,45 @@ TEST_F(SaveReplacingTest, NoRightsIsACreateErrorAndChangesNothing) {
     EXPECT_EQ(ReadFileBytes(path), kFormer);
     EXPECT_EQ(dir_.Names(folder.substr(dir_.path().size() + 1)), Names{"hosts"});
   }
+}
+
+// The bytes of a save as a source gives them, piece by piece; `ends_at` < size: a source that
+// ends before its size.
+class SlicedSource final : public SaveSource {
+ public:
+  SlicedSource(std::string bytes, std::size_t ends_at)
+      : bytes_(std::move(bytes)), ends_at_(ends_at) {}
+  std::size_t size() const override { return bytes_.size(); }
+  std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
+    if (offset >= ends_at_) return 0;
+    const std::size_t n = std::min(room, ends_at_ - offset);
+    std::copy_n(bytes_.data() + offset, n, to);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t ends_at_;
+};
+
+TEST_F(SaveReplacingTest, WritesASourceOfManyPiecesExactly) {
+  WriteFileBytes(Hosts(), kFormer);
+  std::string bytes;
+  while (bytes.size() < 2 * kFileChunk + kFileChunk / 2) bytes += kNew;
+  SlicedSource source(bytes, bytes.size());
+  files_->SaveReplacingFrom(Hosts(), source);
+  EXPECT_EQ(ReadFileBytes(Hosts()), bytes);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+// A source that gives out before its size would leave a cut file: the save fails instead.
+TEST_F(SaveReplacingTest, ASourceThatEndsEarlyKeepsTheFormerBytes) {
+  WriteFileBytes(Hosts(), kFormer);
+  const std::string bytes(2 * kFileChunk, 'w');
+  SlicedSource source(bytes, kFileChunk + 10);
+  EXPECT_THROW(files_->SaveReplacingFrom(Hosts(), source), EWriteError);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
 }
 
 // A real write failure part-way: past the file size limit the system refuses the write, as it

@@ -36,6 +36,9 @@ class DesktopFileSystem final : public FileSystem {
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     notifying_.SaveReplacing(path, bytes);
   }
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
+    notifying_.SaveReplacingFrom(path, source);
+  }
 
  private:
   std::unique_ptr<FileSystem> disk_;

@@ -59,6 +59,14 @@ void ElevatingFileSystem::SaveReplacing(const std::string& path, std::string_vie
   SaveThroughWriter(path, bytes);
 }
 
+void ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+  if (path != writer_.target || can_write_directly_(path)) {
+    direct_.SaveReplacingFrom(path, source);
+    return;
+  }
+  SaveThroughWriter(path, BytesOf(source));
+}
+
 void ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes) {
   const std::string refused = SystemErrorText(EACCES);
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));

@@ -37,6 +37,9 @@ class ElevatingFileSystem final : public FileSystem {
   // or flush the file, EFCreateError with the writer's reason (or "Permission denied" when the
   // authorisation was refused or cancelled, or pkexec or the writer is missing) for the rest.
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
+  // The direct way writes the source's pieces as they come; the writer's way takes the bytes
+  // whole.
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:
   void SaveThroughWriter(const std::string& path, std::string_view bytes);

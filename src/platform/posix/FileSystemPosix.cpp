@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -86,7 +87,11 @@ class PosixFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& /*path*/) override {}
-  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+  void SaveReplacing(const std::string& path, std::string_view bytes) override {
+    ViewSource source(bytes);
+    SaveReplacingFrom(path, source);
+  }
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:
   // True, with errno set, when the test's hook refuses the step.
@@ -124,22 +129,34 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  // Writes every byte from the file's start, going on after partial writes and interruptions.
-  bool WriteAll(int fd, std::string_view bytes, bool hooked) {
+  // Writes every byte of the source from the file's start, a piece at a time through one buffer,
+  // going on after partial writes and interruptions.
+  bool WriteAll(int fd, SaveSource& source, bool hooked) {
+    const std::size_t total = source.size();
+    std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
     std::size_t done = 0;
-    while (done < bytes.size()) {
-      std::size_t piece = std::min(bytes.size() - done, kFileChunk);
-      if (hooked && Refused(FileStep::kWrite)) return false;
-      ssize_t put = ::pwrite(fd, bytes.data() + done, piece, static_cast<off_t>(done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
+    while (done < total) {
+      const std::size_t piece = source.Read(done, buffer.get(), std::min(total - done, kFileChunk));
+      if (piece == 0) {
+        errno = EIO;  // the source ended before its size
         return false;
       }
-      if (put == 0) {
-        errno = ENOSPC;
-        return false;
+      std::size_t put_of_piece = 0;
+      while (put_of_piece < piece) {
+        if (hooked && Refused(FileStep::kWrite)) return false;
+        ssize_t put = ::pwrite(fd, buffer.get() + put_of_piece, piece - put_of_piece,
+                               static_cast<off_t>(done + put_of_piece));
+        if (put < 0) {
+          if (errno == EINTR) continue;
+          return false;
+        }
+        if (put == 0) {
+          errno = ENOSPC;
+          return false;
+        }
+        put_of_piece += static_cast<std::size_t>(put);
       }
-      done += static_cast<std::size_t>(put);
+      done += piece;
     }
     return true;
   }
@@ -149,7 +166,7 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(fd) == 0;
   }
 
-  void WriteInPlace(const std::string& path, const std::string& target, std::string_view bytes);
+  void WriteInPlace(const std::string& path, const std::string& target, SaveSource& source);
 
   FaultHook* faults_;
 };
@@ -197,7 +214,7 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
   return result;
 }
 
-void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
+void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   // The file must be writable, as it had to be when it was opened for writing and cut: a rename
   // needs only the folder's rights and would otherwise pass over the file's own.
   struct stat original {};
@@ -225,14 +242,14 @@ void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view by
   if (!temp.valid()) throw EFCreateError(path, SystemErrorText(errno));
   TemporaryFile cleanup(temp_path);
 
-  if (!WriteAll(temp.get(), bytes, /*hooked=*/true)) throw EWriteError();
+  if (!WriteAll(temp.get(), source, /*hooked=*/true)) throw EWriteError();
   // Owner before mode: a change of owner clears the set-user-ID and set-group-ID bits.
   if (exists && ::fchown(temp.get(), original.st_uid, original.st_gid) != 0) {
     // Only root may give a file away; without that right the file keeps its owner only when
     // written where it is.
     temp.Close();
     cleanup.Remove();
-    WriteInPlace(path, target, bytes);
+    WriteInPlace(path, target, source);
     return;
   }
   if (::fchmod(temp.get(), exists ? original.st_mode & 07777 : 0644) != 0) throw EWriteError();
@@ -248,7 +265,7 @@ void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view by
     // The file is a mount point (as /etc/hosts in a container) or lies on another file system
     // than its folder: nothing can take its place, so it is written where it is.
     cleanup.Remove();
-    WriteInPlace(path, target, bytes);
+    WriteInPlace(path, target, source);
     return;
   }
   if (rename_error != 0) throw EWriteError();
@@ -259,17 +276,18 @@ void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view by
 // The one way of saving that cannot be atomic. The former bytes are kept in memory and written
 // back when the write fails, so that a full disk still leaves the file as it was.
 void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& target,
-                                   std::string_view bytes) {
+                                   SaveSource& source) {
   Fd fd(Open(FileStep::kOpenForWrite, target, O_RDWR));
   if (!fd.valid()) throw EFCreateError(path, SystemErrorText(errno));
   ByteBlock former;
   if (!ReadToEnd(fd.get(), former, /*hooked=*/false)) throw EWriteError();
-  if (WriteAll(fd.get(), bytes, /*hooked=*/true) &&
-      ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
+  if (WriteAll(fd.get(), source, /*hooked=*/true) &&
+      ::ftruncate(fd.get(), static_cast<off_t>(source.size())) == 0 &&
       Flush(fd.get(), /*hooked=*/true)) {
     return;
   }
-  WriteAll(fd.get(), former.view(), /*hooked=*/false);
+  ViewSource former_bytes(former.view());
+  WriteAll(fd.get(), former_bytes, /*hooked=*/false);
   if (::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0) ::fsync(fd.get());
   throw EWriteError();
 }

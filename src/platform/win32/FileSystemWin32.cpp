@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -132,7 +133,11 @@ class WindowsFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+  void SaveReplacing(const std::string& path, std::string_view bytes) override {
+    ViewSource source(bytes);
+    SaveReplacingFrom(path, source);
+  }
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:
   // True, with the last error set, when the test's hook refuses the step.
@@ -222,7 +227,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   return result;
 }
 
-void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
+void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   const std::wstring target = WideFromAnsi(path);
 
   // The file must open for writing with no sharing, as it had to be when it was created anew:
@@ -268,15 +273,25 @@ void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view 
   if (!out.valid()) throw EFCreateError(path, SystemErrorText(create_error));
   temp_file.Set(temp);
 
+  // The bytes go through one buffer, a piece at a time as the source gives them.
+  const std::size_t total = source.size();
+  std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD piece = static_cast<DWORD>(std::min(bytes.size() - done, kFileChunk));
-    DWORD put = 0;
-    if (Refused(FileStep::kWrite) ||
-        !WriteFile(out.get(), bytes.data() + done, piece, &put, nullptr) || put == 0) {
-      throw EWriteError();
+  while (done < total) {
+    const std::size_t piece = source.Read(done, buffer.get(), std::min(total - done, kFileChunk));
+    if (piece == 0) throw EWriteError();  // the source ended before its size
+    std::size_t put_of_piece = 0;
+    while (put_of_piece < piece) {
+      DWORD put = 0;
+      if (Refused(FileStep::kWrite) ||
+          !WriteFile(out.get(), buffer.get() + put_of_piece,
+                     static_cast<DWORD>(piece - put_of_piece), &put, nullptr) ||
+          put == 0) {
+        throw EWriteError();
+      }
+      put_of_piece += put;
     }
-    done += put;
+    done += piece;
   }
   if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
   const bool close_refused = Refused(FileStep::kClose);
