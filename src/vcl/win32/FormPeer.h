@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 #include "vcl/win32/Win32Peer.h"
 
 namespace lindavar::win32 {

@@ -6,7 +6,7 @@
 
 #include "vcl/Controls.h"
 
-namespace lindavar::win32 {
+namespace lindavar {
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -59,4 +59,4 @@ struct AlignedChild {
 std::vector<Rect> AlignChildren(int client_width, int client_height,
                                 const std::vector<AlignedChild>& children);
 
-}  // namespace lindavar::win32
+}  // namespace lindavar

@@ -2,9 +2,9 @@
 // the desktop, and alignment.
 #include <gtest/gtest.h>
 
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 
-namespace lindavar::win32 {
+namespace lindavar {
 namespace {
 
 TEST(MulDivRoundTest, RoundsHalvesAwayFromZero) {
@@ -81,4 +81,4 @@ TEST(AlignChildrenTest, TopAndBottomStackAndAnOverfullAreaLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace lindavar::win32
+}  // namespace lindavar
