@@ -5,8 +5,11 @@ set -euo pipefail
 
 want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-      wine wine32:i386 wine64 xvfb xauth locales fonts-wqy-microhei imagemagick)
-if [ "${LINDAVAR_WITH_QT:-0}" = 1 ]; then want+=(qt6-base-dev); fi
+      wine wine32:i386 wine64 xvfb xauth locales fonts-wqy-microhei imagemagick
+      # The Linux desktop program: Qt 6 Widgets, its xcb platform plugin (what it needs to run
+      # on an X display, Xvfb included), fontconfig for the Chinese font, x11-utils to wait for
+      # the window.
+      qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxkbcommon-x11-0 x11-utils)
 
 missing=()
 for p in "${want[@]}"; do

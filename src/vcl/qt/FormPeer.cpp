@@ -168,7 +168,11 @@ void FormPeer::CollectTabChain(const TWinControl& container, std::vector<QWidget
   for (const TControl* child : children) {
     const auto* peer = static_cast<const QtPeer*>(child->Peer());
     if (peer == nullptr || peer->widget() == nullptr || !child->Visible()) continue;
-    if (peer->TakesFocus()) chain.push_back(peer->widget());
+    if (peer->TakesFocus()) {
+      // A tab widget hands its focus to its tab bar.
+      QWidget* focus = peer->widget();
+      chain.push_back(focus->focusProxy() != nullptr ? focus->focusProxy() : focus);
+    }
     if (const auto* holder = dynamic_cast<const TWinControl*>(child)) {
       CollectTabChain(*holder, chain);
     }
@@ -223,7 +227,7 @@ void FormPeer::Show() {
   // The first control of the page takes the focus, as when the form is first activated.
   for (QWidget* candidate : chain) {
     if (candidate->isVisible() && candidate->focusPolicy() != Qt::NoFocus &&
-        !candidate->inherits("QTabWidget")) {
+        !candidate->inherits("QTabBar")) {
       candidate->setFocus(Qt::OtherFocusReason);
       break;
     }
