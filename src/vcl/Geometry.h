@@ -20,7 +20,7 @@ int MulDivRound(int a, int b, int c);
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignTextHeight = 12;
 
-// A font height of the design (negative: character height) on a screen of `dpi`.
+// A character height of the design (pixels at 96 DPI) on a screen of `dpi`.
 int FontHeightAtDpi(int design_height, int dpi);
 
 // Positions and sizes scale by the ratio of the font's measured text height to the design's.

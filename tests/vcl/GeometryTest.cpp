@@ -29,9 +29,9 @@ TEST(ScalingTest, DesignHoldsWhenTheFontMeasuresTwelvePixels) {
 }
 
 TEST(FontHeightAtDpiTest, ScalesByTheResolution) {
-  EXPECT_EQ(FontHeightAtDpi(-12, 96), -12);
-  EXPECT_EQ(FontHeightAtDpi(-12, 120), -15);
-  EXPECT_EQ(FontHeightAtDpi(-29, 144), -44);
+  EXPECT_EQ(FontHeightAtDpi(12, 96), 12);
+  EXPECT_EQ(FontHeightAtDpi(12, 120), 15);
+  EXPECT_EQ(FontHeightAtDpi(29, 144), 44);
 }
 
 TEST(DesktopCentreTest, CentresOnTheWholeDesktopAndNeverBeforeItsStart) {

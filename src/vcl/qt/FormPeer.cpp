@@ -80,7 +80,7 @@ FormPeer::~FormPeer() {
 
 QFont FormPeer::FontFor(const TFont& font) const {
   QFont qfont(FontFamilyFor(font.name));
-  qfont.setPixelSize(std::max(1, std::abs(FontHeightAtDpi(font.height, dpi_))));
+  qfont.setPixelSize(std::max(1, FontHeightAtDpi(font.pixel_height, dpi_)));
   qfont.setBold(font.bold);
   qfont.setItalic(font.italic);
   qfont.setUnderline(font.underline);

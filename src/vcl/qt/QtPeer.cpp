@@ -24,22 +24,20 @@ namespace lindavar::qt {
 void Dispatch(const std::function<void()>& handling) { Application().Dispatch(handling); }
 
 QColor ToQColor(TColor color, const QPalette& palette) {
-  if ((color & kSystemColor) != 0) {
-    switch (color) {
-      case clWindowText:
+  if (IsSystemColor(color)) {
+    switch (SystemColorOf(color)) {
+      case TSystemColor::kWindowText:
         return palette.color(QPalette::WindowText);
-      case clBtnFace:
+      case TSystemColor::kBtnFace:
         return palette.color(QPalette::Button);
-      case clBtnText:
+      case TSystemColor::kBtnText:
         return palette.color(QPalette::ButtonText);
-      case clWindow:
+      case TSystemColor::kWindow:
         return palette.color(QPalette::Base);
-      default:
-        return palette.color(QPalette::Window);
     }
+    return palette.color(QPalette::Window);
   }
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
+  return QColor(RedOf(color), GreenOf(color), BlueOf(color));
 }
 
 void QtPeer::Create(QWidget* parent) {

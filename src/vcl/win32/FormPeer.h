@@ -84,5 +84,7 @@ void RegisterWindowClasses();
 
 // A system colour of the class library or a plain one, as GDI takes it.
 COLORREF ToColorRef(TColor color);
+// GDI's number (COLOR_*) of a system colour of the class library.
+int SysColorIndex(TColor color);
 
 }  // namespace lindavar::win32
