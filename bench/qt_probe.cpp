@@ -5,6 +5,7 @@
 //   qt_probe start FOLDER LAUNCH_NS   prints start_ms= (LAUNCH_NS: CLOCK_REALTIME at the launch)
 //   qt_probe search FOLDER REPEATS    prints shown_ms= and headless_ms= (medians)
 //   qt_probe memory FOLDER            prints growth_kib= absolute_kib= indexed_kib=
+//   qt_probe shots FOLDER OUT         saves OUT/qt-page1.png and OUT/qt-page2.png (both pages)
 // FOLDER holds the file "hosts"; it is read, never written.
 #include <QApplication>
 #include <QListView>
@@ -155,11 +156,24 @@ int Memory(const std::string& folder) {
   std::_Exit(0);
 }
 
+int Shots(const std::string& folder, const std::string& out) {
+  Program program(folder, true);
+  ShowPainted(program.widget_set, *program.form);
+  auto* window = static_cast<QWidget*>(program.form->Handle());
+  bool saved = window->grab().save(QString::fromStdString(out + "/qt-page1.png"));
+  program.form->PageControl1->SetActivePage(program.form->TabSheet2);
+  QApplication::processEvents();
+  saved = window->grab().save(QString::fromStdString(out + "/qt-page2.png")) && saved;
+  std::printf("screenshots: %s/qt-page1.png %s/qt-page2.png\n", out.c_str(), out.c_str());
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: qt_probe start|search|memory FOLDER [LAUNCH_NS|REPEATS]\n");
+    std::fprintf(stderr,
+                 "usage: qt_probe start|search|memory|shots FOLDER [LAUNCH_NS|REPEATS|OUT]\n");
     return 2;
   }
   const long long launch_ns = RealtimeNs();
@@ -168,5 +182,6 @@ int main(int argc, char** argv) {
   if (mode == "start") return Start(folder, argc > 3 ? std::atoll(argv[3]) : launch_ns);
   if (mode == "search") return Search(folder, argc > 3 ? std::atoi(argv[3]) : 7);
   if (mode == "memory") return Memory(folder);
+  if (mode == "shots" && argc > 3) return Shots(folder, argv[3]);
   return 2;
 }

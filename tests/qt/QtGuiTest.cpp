@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
@@ -138,8 +139,15 @@ class QtGuiTest : public apptest::FormTest {
   void ClickRow(const TListBox* list, int row, Qt::KeyboardModifiers modifiers = {}) {
     auto* view = Widget<QListView>(list);
     const QModelIndex index = view->model()->index(row, 0);
-    view->scrollTo(index);
-    QApplication::processEvents();
+    // The view places a long list's rows a batch at a time as the loop comes back: a user
+    // scrolls to a row once it is placed.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      view->scrollTo(index);
+      QApplication::processEvents();
+    } while (!view->viewport()->rect().contains(view->visualRect(index).center()) &&
+             waited.elapsed() < 10000);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
                       view->visualRect(index).center());
   }

@@ -20,6 +20,9 @@ namespace {
 
 // A row shows at most this many bytes of its line; no line that long fits the list's width.
 constexpr std::size_t kMaxShownBytes = 4096;
+// The view places this many rows at a time, the first batch at once and the rest as the loop
+// comes back, so that a million rows cost the first paint no more than a few thousand.
+constexpr int kLayoutBatch = 8192;
 
 class ListModel : public QAbstractListModel {
  public:
@@ -138,7 +141,8 @@ class ListBoxPeer : public QtPeer {
     model_ = new ListModel(list, std::max(1, form().scaling()(list.ItemHeight())), view);
     view->setModel(model_);
     view->setUniformItemSizes(true);
-    view->setLayoutMode(QListView::SinglePass);
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(kLayoutBatch);
     view->setSelectionMode(list.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -156,10 +160,24 @@ class ListBoxPeer : public QtPeer {
   }
   void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
   void ApplyState() override {
+    stale_ = false;
     model_->Reset();
     ShowSelection();
   }
   void Update(const ChangeInfo& change) override {
+    if (change.what == Change::kVisible) {
+      QtPeer::Update(change);
+      if (control().Visible() && stale_) ApplyState();
+      return;
+    }
+    // A hidden list (the result numbers) is brought up to date only if it is ever shown.
+    const bool items_or_selection =
+        change.what == Change::kItemsAppended || change.what == Change::kItemsDeleted ||
+        change.what == Change::kItemsReset || change.what == Change::kSelection;
+    if (items_or_selection && !control().Visible()) {
+      stale_ = true;
+      return;
+    }
     switch (change.what) {
       case Change::kItemsAppended:
         model_->Appended(change.first, change.count);
@@ -208,6 +226,7 @@ class ListBoxPeer : public QtPeer {
   }
 
   ListModel* model_ = nullptr;
+  bool stale_ = false;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <functional>
 
 #include "vcl/Dialogs.h"
 #include "vcl/Idle.h"
@@ -90,6 +91,25 @@ class MessageBox : public QDialog {
   std::string text_;
 };
 
+// Lets idle work start once the main window has painted for the first time: until then the
+// window's own first paint is what the user waits for.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(std::function<void()> painted, QObject* parent)
+      : QObject(parent), painted_(std::move(painted)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      // After this paint has reached the screen, not within it.
+      QTimer::singleShot(0, parent(), painted_);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
@@ -99,9 +119,18 @@ QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
     if (!Idle().RunSlice()) idle_timer_->stop();
   });
   Idle().SetWakeUp([this] {
-    if (!idle_timer_->isActive()) idle_timer_->start();
+    if (painted_ && !idle_timer_->isActive()) idle_timer_->start();
   });
-  if (!Idle().Empty()) idle_timer_->start();
+}
+
+void QtWidgetSet::WatchFirstPaint(QWidget* window) {
+  if (window == nullptr || painted_) return;
+  window->installEventFilter(new FirstPaintWatch(
+      [this] {
+        painted_ = true;
+        if (!Idle().Empty() && !idle_timer_->isActive()) idle_timer_->start();
+      },
+      idle_timer_.get()));
 }
 
 QtWidgetSet::~QtWidgetSet() { Idle().SetWakeUp({}); }
@@ -111,7 +140,10 @@ void QtWidgetSet::AttachForm(TForm& form) {
   FormPeer* raw = peer.get();
   form.SetPeer(std::move(peer));
   raw->Build();
-  if (main_form_ == nullptr) main_form_ = &form;
+  if (main_form_ == nullptr) {
+    main_form_ = &form;
+    WatchFirstPaint(static_cast<QWidget*>(form.Handle()));
+  }
 }
 
 QWidget* QtWidgetSet::OwnerWindow() const {

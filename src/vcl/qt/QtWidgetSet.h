@@ -1,5 +1,6 @@
 // The Qt 6 Widgets front end of our class library: attaches widgets to a form, shows the
-// program's boxes, runs idle work while the Qt loop is idle, and runs the loop. A QApplication
+// program's boxes, runs idle work while the Qt loop is idle (from the main window's first paint
+// on), and runs the loop. A QApplication
 // must exist for as long as the widget set does.
 #pragma once
 
@@ -32,9 +33,11 @@ class QtWidgetSet : public WidgetSet {
 
  private:
   QWidget* OwnerWindow() const;
+  void WatchFirstPaint(QWidget* window);
 
   std::unique_ptr<QTimer> idle_timer_;
   TForm* main_form_ = nullptr;
+  bool painted_ = false;  // the main window has painted once: idle work may run
 };
 
 // The message box's own dialog, for tests that look into it: the widget's object name.
