@@ -4,15 +4,21 @@
 The drawing: a sheet of paper with lines of text (the hosts file) and a red stop sign over its
 lower right corner (a blocked address). Shapes are sampled 8 x 8 times per pixel for smooth
 edges. Run it from anywhere; it writes next to itself unless given an output path.
+
+With --desktop FOLDER it writes the Linux desktop's icons instead: the same drawing as
+lindavar-SIZE.png for each size of DESKTOP_SIZES and as lindavar.svg. The output is the same
+at every run, byte for byte.
 """
 
 import math
 import os
 import struct
 import sys
+import zlib
 
 SIZE = 32
 SUBSAMPLES = 8
+DESKTOP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def inside_rounded_rect(x, y, left, top, right, bottom, radius):
@@ -76,18 +82,19 @@ def over(top, bottom):
     return (rgb[0], rgb[1], rgb[2], a * 255.0)
 
 
-def render():
-    """Rows of (b, g, r, a) tuples, top row first."""
+def render(size=SIZE):
+    """Rows of (b, g, r, a) tuples, top row first, the drawing scaled to size x size."""
     rows = []
     n = SUBSAMPLES
-    for py in range(SIZE):
+    unit = SIZE / size  # drawing units per pixel
+    for py in range(size):
         row = []
-        for px in range(SIZE):
+        for px in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]  # premultiplied sums
             for sy in range(n):
                 for sx in range(n):
-                    x = px + (sx + 0.5) / n
-                    y = py + (sy + 0.5) / n
+                    x = (px + (sx + 0.5) / n) * unit
+                    y = (py + (sy + 0.5) / n) * unit
                     colour = (0.0, 0.0, 0.0, 0.0)
                     sheet = sheet_colour(x, y)
                     if sheet:
@@ -130,7 +137,67 @@ def ico_bytes(rows):
     return directory + entry + image
 
 
+def png_bytes(rows):
+    """A PNG of 8-bit RGBA, no filter, fixed compression: the same bytes for the same rows."""
+    size = len(rows)
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)
+        for b, g, r, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    header = struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header) +
+            chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def svg_text():
+    """The same shapes as the sampled drawing, in the 32 x 32 units it is drawn in."""
+    rows = []
+    for row, (start, end) in enumerate([(7, 15), (7, 20), (7, 18), (7, 21), (7, 13)]):
+        colour = '#2850a0' if row == 0 else '#788caa'
+        rows.append(f'  <rect x="{start}" y="{10 + row * 3.5:g}" width="{end - start}" '
+                    f'height="1.5" fill="{colour}"/>')
+    # The bar from upper left to lower right of the sign, 2.6 wide, inside the ring.
+    return '\n'.join([
+        '<?xml version="1.0" encoding="UTF-8"?>',
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">',
+        '  <path d="M5.5 2.5 H17.5 L23.5 8.5 V27.5 A1 1 0 0 1 22.5 28.5 H5.5 '
+        'A1 1 0 0 1 4.5 27.5 V3.5 A1 1 0 0 1 5.5 2.5 Z" fill="#fafafc" stroke="#465a78"/>',
+        '  <path d="M18 2.5 V8 H23.5 Z" fill="#bec8d7"/>',
+        *rows,
+        '  <circle cx="22.5" cy="22.5" r="6.3" fill="#ffffff" fill-opacity="0.9"/>',
+        '  <circle cx="22.5" cy="22.5" r="6.95" fill="none" stroke="#dc1e1e" '
+        'stroke-width="1.3"/>',
+        '  <circle cx="22.5" cy="22.5" r="8.05" fill="none" stroke="#8c0000" '
+        'stroke-width="0.9"/>',
+        '  <path d="M18.05 18.05 L26.95 26.95" stroke="#dc1e1e" stroke-width="2.6"/>',
+        '</svg>',
+        '',
+    ])
+
+
+def write_desktop_icons(folder):
+    os.makedirs(folder, exist_ok=True)
+    for size in DESKTOP_SIZES:
+        path = os.path.join(folder, f'lindavar-{size}.png')
+        with open(path, 'wb') as f:
+            f.write(png_bytes(render(size)))
+        print(f'{path}: {size} x {size}')
+    path = os.path.join(folder, 'lindavar.svg')
+    with open(path, 'w', encoding='utf-8', newline='\n') as f:
+        f.write(svg_text())
+    print(f'{path}: scalable')
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == '--desktop':
+        write_desktop_icons(sys.argv[2])
+        return
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), 'lindavar.ico')
     data = ico_bytes(render())

@@ -16,6 +16,7 @@ status=0
 echo "=== tests: linux (native)"
 ctest --preset linux -j "$jobs" || status=1
 bash scripts/ci/qt.sh || status=1
+bash scripts/ci/package.sh || status=1
 
 # One fresh wine prefix and one X display for the whole wine run.
 prefix=$(mktemp -d /tmp/lindavar-wine.XXXXXX)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Unit1.h"
+#include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
 #include "platform/Prefetch.h"
 #include "vcl/Forms.h"
@@ -14,10 +15,11 @@
 
 namespace {
 
-// The file system every read and save of the hosts file goes through: the one place to give the
-// program another route to the file.
+// The file system every read and save of the hosts file goes through (the real files, saved
+// through the writer and polkit where the user may not write them, the resolver caches told
+// after each save): the one place to give the program another route to the file.
 std::unique_ptr<lindavar::platform::FileSystem> MakeHostsFileSystem() {
-  return lindavar::platform::MakeFileSystem();
+  return lindavar::platform::MakeDesktopHostsFileSystem();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/Unit1.h"
+#include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
 #include "platform/Prefetch.h"
 #include "vcl/Forms.h"
@@ -16,7 +17,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
   win32::Win32WidgetSet widget_set;
   Application().SetWidgetSet(&widget_set);
 
-  const std::unique_ptr<platform::FileSystem> disk = platform::MakeFileSystem();
+  // The real files; after each save the DNS client is told that the hosts file changed.
+  const std::unique_ptr<platform::FileSystem> disk = platform::MakeDesktopHostsFileSystem();
   const std::unique_ptr<platform::Shell> shell = platform::MakeShell();
   // The hosts file is read on a thread of its own while the windows are built; the Load of
   // FormCreate takes those bytes, and any other read reads the disk.

@@ -1,0 +1,15 @@
+// The notice to the resolver after a save, the same on every system.
+#include "platform/ResolverCache.h"
+
+namespace lindavar::platform {
+
+void NotifyingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
+  inner_.SaveReplacing(path, bytes);  // a failure leaves before the notice
+  try {
+    cache_.HostsChanged();
+  } catch (...) {
+    // The file is saved; a cache that could not be told expires on its own.
+  }
+}
+
+}  // namespace lindavar::platform

@@ -1,0 +1,50 @@
+// Saving /etc/hosts from a program that runs as the user: directly when the user may write it,
+// otherwise through lindavar-hosts-writer started by pkexec, which asks the user for the
+// administrator's password (polkit keeps the consent for a few minutes).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/posix/ProgramRunner.h"
+
+namespace lindavar::platform {
+
+// True when this process can save `path` itself: it runs as root, or it may write the file
+// (or create it, when missing) and the folder the temporary file is made in.
+bool CanWriteDirectly(const std::string& path);
+
+class ElevatingFileSystem final : public FileSystem {
+ public:
+  using DirectTest = std::function<bool(const std::string& path)>;
+
+  struct Writer {
+    std::string launcher;  // pkexec, by its absolute path
+    std::string program;   // the writer, by the absolute path its polkit action names
+    std::string target;    // the one file the writer saves
+  };
+
+  // `direct` and `runner` are not owned and outlive this object.
+  ElevatingFileSystem(FileSystem& direct, ProgramRunner& runner, Writer writer,
+                      DirectTest can_write_directly = CanWriteDirectly);
+
+  ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
+  void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
+  // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
+  // other); otherwise through the writer. Every failure of the writer's way is the save's
+  // failure as the direct way reports it: EWriteError when the writer could not write, replace
+  // or flush the file, EFCreateError with the writer's reason (or "Permission denied" when the
+  // authorisation was refused or cancelled, or pkexec or the writer is missing) for the rest.
+  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+
+ private:
+  void SaveThroughWriter(const std::string& path, std::string_view bytes);
+
+  FileSystem& direct_;
+  ProgramRunner& runner_;
+  Writer writer_;
+  DirectTest can_write_directly_;
+};
+
+}  // namespace lindavar::platform

@@ -1,0 +1,34 @@
+// The Windows program's file system: the real one, the DNS client's cache told after each save.
+#include "platform/DesktopHosts.h"
+#include "platform/ResolverCache.h"
+
+namespace lindavar::platform {
+
+namespace {
+
+class DesktopFileSystem final : public FileSystem {
+ public:
+  DesktopFileSystem()
+      : disk_(MakeFileSystem()), cache_(MakeResolverCache()), notifying_(*disk_, *cache_) {}
+
+  ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
+  void SetArchiveAttribute(const std::string& path) override {
+    notifying_.SetArchiveAttribute(path);
+  }
+  void SaveReplacing(const std::string& path, std::string_view bytes) override {
+    notifying_.SaveReplacing(path, bytes);
+  }
+
+ private:
+  std::unique_ptr<FileSystem> disk_;
+  std::unique_ptr<ResolverCache> cache_;
+  NotifyingFileSystem notifying_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem() {
+  return std::make_unique<DesktopFileSystem>();
+}
+
+}  // namespace lindavar::platform

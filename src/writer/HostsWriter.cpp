@@ -1,0 +1,117 @@
+// The writer reads everything before it touches the file: a header that is wrong, a length
+// over the limit, or an input that ends early or goes on too long leaves the file as it was.
+#include "writer/HostsWriter.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <new>
+
+#include "platform/posix/HostsWriterProtocol.h"
+#include "vcl/SysUtils.h"
+
+namespace lindavar::writer {
+
+using namespace platform;
+
+namespace {
+
+void Say(int fd, const std::string& text) {
+  const std::string line = text + "\n";
+  std::size_t done = 0;
+  while (done < line.size()) {
+    ssize_t put = ::write(fd, line.data() + done, line.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+int Fail(int error_fd, int code, const std::string& reason) {
+  Say(error_fd, reason);
+  return code;
+}
+
+// One read, going on after an interruption. -1 with errno set on a failure.
+ssize_t ReadSome(int fd, char* into, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, into, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// The reason part of EFCreateError's "Cannot create file "<path>". <reason>".
+std::string CreateReason(const std::string& message, const std::string& path) {
+  const std::string prefix = "Cannot create file \"" + path + "\". ";
+  return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
+}
+
+}  // namespace
+
+int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_fd, int error_fd,
+                   FileSystem& files) {
+  if (argument_count > 0) return Fail(error_fd, kWriterArguments, SystemErrorText(E2BIG));
+  if (hosts_path.empty()) return Fail(error_fd, kWriterUnexpected, SystemErrorText(ENOENT));
+
+  // The header, a byte at a time so that nothing of the content is read with it.
+  std::string digits;
+  for (;;) {
+    char c = 0;
+    const ssize_t got = ReadSome(input_fd, &c, 1);
+    if (got < 0) return Fail(error_fd, kWriterInputFailed, SystemErrorText(errno));
+    if (got == 0) return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
+    if (c == '\n') break;
+    digits.push_back(c);
+    if (digits.size() >= kMaxWriterHeader) {
+      return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
+    }
+  }
+  const std::optional<std::uint64_t> announced = ParseWriterInputHeader(digits);
+  if (!announced) return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
+  if (*announced > kMaxHostsContent) {
+    return Fail(error_fd, kWriterTooLarge, SystemErrorText(EFBIG));
+  }
+  const auto size = static_cast<std::size_t>(*announced);
+
+  std::string content;
+  try {
+    // Grown as the bytes come rather than all at once for what the header claims.
+    content.reserve(std::min<std::size_t>(size, std::size_t{64} << 20));
+    constexpr std::size_t kPiece = 1 << 20;
+    while (content.size() < size) {
+      const std::size_t want = std::min(kPiece, size - content.size());
+      const std::size_t old_size = content.size();
+      content.resize(old_size + want);
+      const ssize_t got = ReadSome(input_fd, content.data() + old_size, want);
+      if (got < 0) return Fail(error_fd, kWriterInputFailed, SystemErrorText(errno));
+      content.resize(old_size + static_cast<std::size_t>(got));
+      if (got == 0) return Fail(error_fd, kWriterInputShort, SystemErrorText(ENODATA));
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(error_fd, kWriterOutOfMemory, SystemErrorText(ENOMEM));
+  }
+  char extra = 0;
+  const ssize_t more = ReadSome(input_fd, &extra, 1);
+  if (more < 0) return Fail(error_fd, kWriterInputFailed, SystemErrorText(errno));
+  if (more > 0) return Fail(error_fd, kWriterInputLong, SystemErrorText(EMSGSIZE));
+
+  try {
+    errno = 0;
+    files.SaveReplacing(hosts_path, content);
+  } catch (const EFCreateError& error) {
+    return Fail(error_fd, kWriterCannotCreate, CreateReason(error.Message(), hosts_path));
+  } catch (const EWriteError&) {
+    // The save raises its error right after the call that failed; only the temporary file's
+    // removal and closing run in between, and they leave errno alone when they succeed.
+    const int code = errno != 0 ? errno : EIO;
+    return Fail(error_fd, kWriterWriteFailed, SystemErrorText(code));
+  } catch (const std::bad_alloc&) {
+    return Fail(error_fd, kWriterOutOfMemory, SystemErrorText(ENOMEM));
+  } catch (const std::exception& error) {
+    return Fail(error_fd, kWriterUnexpected, error.what());
+  }
+  return kWriterDone;
+}
+
+}  // namespace lindavar::writer

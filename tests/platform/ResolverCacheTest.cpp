@@ -1,0 +1,120 @@
+// The resolver is told after a save that succeeded, never after one that failed, and a notice
+// that fails costs the save nothing. On Linux, each cache's tool runs only where it runs.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/ResolverCache.h"
+#include "support/ScriptedFileSystem.h"
+#include "support/SystemErrors.h"
+#include "support/TempDir.h"
+#include "vcl/SysUtils.h"
+
+#ifdef _WIN32
+#include "platform/win32/ResolverCacheWin32.h"
+#else
+#include "platform/posix/ResolverCachePosix.h"
+#include "support/ScriptedRunner.h"
+#endif
+
+namespace lindavar::platform {
+namespace {
+
+class CountingCache : public ResolverCache {
+ public:
+  void HostsChanged() override {
+    ++told;
+    if (fails) throw std::runtime_error("no resolver");
+  }
+  int told = 0;
+  bool fails = false;
+};
+
+TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
+  support::TempDir dir;
+  const std::string hosts = dir.File("hosts");
+  support::ScriptedFileSystem disk;
+  CountingCache cache;
+  NotifyingFileSystem files(disk, cache);
+
+  files.SaveReplacing(hosts, "a\r\n");
+  EXPECT_EQ(cache.told, 1);
+  EXPECT_EQ(support::ReadFileBytes(hosts), "a\r\n");
+
+  disk.FailNextCreate(support::AccessDeniedCode());
+  EXPECT_THROW(files.SaveReplacing(hosts, "b\r\n"), EFCreateError);
+  disk.FailNextWrite(support::DiskFullCode());
+  EXPECT_THROW(files.SaveReplacing(hosts, "b\r\n"), EWriteError);
+  EXPECT_EQ(cache.told, 1) << "told of a save that failed";
+
+  cache.fails = true;
+  EXPECT_NO_THROW(files.SaveReplacing(hosts, "c\r\n"));
+  EXPECT_EQ(cache.told, 2);
+  EXPECT_EQ(support::ReadFileBytes(hosts), "c\r\n");
+
+  // Reading passes through, untold.
+  EXPECT_EQ(files.ReadWhole(hosts).status, ReadStatus::kOk);
+  EXPECT_EQ(cache.told, 2);
+}
+
+#ifdef _WIN32
+
+TEST(DnsClientCacheTest, ADllOrFunctionThatIsMissingIsPassedOver) {
+  EXPECT_FALSE(FlushDnsClientCache(L"C:\\nonexistent\\dnsapi.dll"));
+  const std::wstring dnsapi = SystemDnsApiPath();
+  ASSERT_GE(dnsapi.size(), 11u);
+  EXPECT_EQ(dnsapi.substr(dnsapi.size() - 11), L"\\dnsapi.dll");
+  const std::wstring kernel32 = dnsapi.substr(0, dnsapi.size() - 10) + L"kernel32.dll";
+  EXPECT_FALSE(FlushDnsClientCache(kernel32)) << "kernel32 has no DnsFlushResolverCache";
+  EXPECT_TRUE(FlushDnsClientCache(dnsapi));
+}
+
+#else
+
+TEST(PosixResolverCacheTest, EachCachesToolRunsWhereItsServiceRuns) {
+  const std::vector<std::string> resolvectl = {"/usr/bin/resolvectl", "--no-ask-password",
+                                               "flush-caches"};
+  const std::vector<std::string> nscd = {"/usr/sbin/nscd", "-i", "hosts"};
+  struct Case {
+    const char* what;
+    std::set<std::string> present;   // runtime files of the services
+    std::set<std::string> runnable;  // tools installed
+    std::vector<std::vector<std::string> > runs;
+  };
+  const std::set<std::string> both_tools = {resolvectl[0], nscd[0]};
+  const Case cases[] = {
+      {"neither runs", {}, both_tools, {}},
+      {"systemd-resolved", {"/run/systemd/resolve"}, both_tools, {resolvectl}},
+      {"nscd", {"/run/nscd/socket"}, both_tools, {nscd}},
+      {"nscd, older path", {"/var/run/nscd/socket"}, both_tools, {nscd}},
+      {"both", {"/run/systemd/resolve", "/run/nscd/socket"}, both_tools, {resolvectl, nscd}},
+      {"a tool missing", {"/run/systemd/resolve", "/run/nscd/socket"}, {nscd[0]}, {nscd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::ScriptedRunner runner;
+    runner.runnable = c.runnable;
+    // A tool that fails or hangs changes nothing.
+    runner.outcomes = {support::ScriptedRunner::Exit(1, "Failed\n")};
+    PosixResolverCache cache(runner,
+                             [&](const std::string& path) { return c.present.count(path) != 0; });
+    cache.HostsChanged();
+    std::vector<std::vector<std::string> > runs;
+    for (const auto& call : runner.calls) {
+      runs.push_back(call.argv);
+      EXPECT_EQ(call.input, "");
+      EXPECT_GT(call.timeout.count(), 0) << "a hung tool would hold the window";
+      EXPECT_LE(call.timeout.count(), 5000);
+    }
+    EXPECT_EQ(runs, c.runs);
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace lindavar::platform

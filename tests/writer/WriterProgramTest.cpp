@@ -1,0 +1,216 @@
+// lindavar-hosts-writer as pkexec starts it: the content on standard input, the hosts file
+// saved exactly with its owner and mode, and every refusal with its own exit code and reason,
+// the file keeping its former bytes. The tests' build saves the file LINDAVAR_TEST_HOSTS_PATH
+// names; it is the installed program's code in every other respect.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "../platform/PosixScopes.h"
+#include "platform/Platform.h"
+#include "platform/posix/HostsWriterProtocol.h"
+#include "platform/posix/ProgramRunner.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace lindavar::platform {
+namespace {
+
+using support::ReadFileBytes;
+using support::WriteFileBytes;
+using Names = std::vector<std::string>;
+
+const std::string kFormer = "# former\n127.0.0.1 localhost\n";
+const std::string kNew = "127.0.0.1 localhost\r\n127.0.0.1 blocked.example\r\n";
+
+std::string Framed(const std::string& content) {
+  return WriterInputHeader(content.size()) + content;
+}
+
+class WriterProgramTest : public ::testing::Test {
+ protected:
+  WriterProgramTest() { ::setenv("LINDAVAR_TEST_HOSTS_PATH", Hosts().c_str(), 1); }
+  ~WriterProgramTest() override { ::unsetenv("LINDAVAR_TEST_HOSTS_PATH"); }
+
+  std::string Hosts() const { return dir_.File("hosts"); }
+
+  ProgramOutcome Write(const std::string& input, std::vector<std::string> arguments = {}) {
+    std::vector<std::string> argv = {LINDAVAR_TEST_WRITER};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProgramOutcome outcome = runner_->Run(argv, {input}, std::chrono::seconds(60));
+    EXPECT_EQ(outcome.start_error, 0);
+    EXPECT_TRUE(outcome.exited);
+    return outcome;
+  }
+
+  support::TempDir dir_;
+  std::unique_ptr<ProgramRunner> runner_ = MakeProgramRunner();
+};
+
+TEST_F(WriterProgramTest, SavesTheContentExactly) {
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  const std::string cases[] = {kNew, "", every_byte, std::string(3 * kFileChunk + 5, 'h')};
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content.size());
+    WriteFileBytes(Hosts(), kFormer);
+    const ProgramOutcome outcome = Write(Framed(content));
+    EXPECT_EQ(outcome.exit_code, kWriterDone);
+    EXPECT_EQ(outcome.standard_error, "");
+    EXPECT_TRUE(ReadFileBytes(Hosts()) == content);
+    EXPECT_EQ(dir_.Names(), Names{"hosts"}) << "a temporary file left behind";
+  }
+}
+
+TEST_F(WriterProgramTest, CreatesAMissingFileReadableByAll) {
+  EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  struct stat info {};
+  ASSERT_EQ(::stat(Hosts().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u) << "the writer's own mask must not narrow it";
+}
+
+TEST_F(WriterProgramTest, KeepsTheFilesOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
+  WriteFileBytes(Hosts(), kFormer);
+  ASSERT_EQ(::chown(Hosts().c_str(), Unprivileged::kNobody, Unprivileged::kNobody), 0);
+  ASSERT_EQ(::chmod(Hosts().c_str(), 0640), 0);
+  EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  struct stat info {};
+  ASSERT_EQ(::stat(Hosts().c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, Unprivileged::kNobody);
+  EXPECT_EQ(info.st_gid, Unprivileged::kNobody);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(WriterProgramTest, RefusesEveryWrongInputAndKeepsTheFormerBytes) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int code;
+    std::string reason;
+  };
+  const std::string limit = std::to_string(kMaxHostsContent);
+  const Case cases[] = {
+      {"nothing at all", "", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"no line feed", "5", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"not a number", "abc\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"a sign", "+3\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"a leading zero", "03\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"a space", "3 \nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"too many digits", "00000000003\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
+      {"over the limit by one", std::to_string(kMaxHostsContent + 1) + "\nabc", kWriterTooLarge,
+       SystemErrorText(EFBIG)},
+      {"far over the limit", "9999999999\n", kWriterTooLarge, SystemErrorText(EFBIG)},
+      {"the limit, cut short", limit + "\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
+      {"cut short", "100\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
+      {"cut short, no content", "1\n", kWriterInputShort, SystemErrorText(ENODATA)},
+      {"more than announced", Framed(kNew) + "x", kWriterInputLong, SystemErrorText(EMSGSIZE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(Hosts(), kFormer);
+    const ProgramOutcome outcome = Write(c.input);
+    EXPECT_EQ(outcome.exit_code, c.code);
+    EXPECT_EQ(outcome.standard_error, c.reason + "\n");
+    EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+    EXPECT_EQ(dir_.Names(), Names{"hosts"});
+  }
+}
+
+TEST_F(WriterProgramTest, TakesNoArgument) {
+  WriteFileBytes(Hosts(), kFormer);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/tmp/elsewhere"}, std::vector<std::string>{"--", "x"},
+        std::vector<std::string>{""}}) {
+    const ProgramOutcome outcome = Write(Framed(kNew), arguments);
+    EXPECT_EQ(outcome.exit_code, kWriterArguments);
+    EXPECT_EQ(outcome.standard_error, SystemErrorText(E2BIG) + "\n");
+    EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  }
+  EXPECT_FALSE(support::PathExists("/tmp/elsewhere"));
+}
+
+TEST_F(WriterProgramTest, AFileThatCannotBeCreatedGivesTheSystemsReason) {
+  const std::string missing = dir_.File("missing") + "/hosts";
+  ::setenv("LINDAVAR_TEST_HOSTS_PATH", missing.c_str(), 1);
+  ProgramOutcome outcome = Write(Framed(kNew));
+  EXPECT_EQ(outcome.exit_code, kWriterCannotCreate);
+  EXPECT_EQ(outcome.standard_error, SystemErrorText(ENOENT) + "\n");
+  EXPECT_FALSE(support::PathExists(dir_.File("missing")));
+
+  support::MakeDirectory(Hosts());  // a folder where the file should be
+  ::setenv("LINDAVAR_TEST_HOSTS_PATH", Hosts().c_str(), 1);
+  outcome = Write(Framed(kNew));
+  EXPECT_EQ(outcome.exit_code, kWriterCannotCreate);
+  EXPECT_EQ(outcome.standard_error, SystemErrorText(EISDIR) + "\n");
+  EXPECT_TRUE(support::IsDirectory(Hosts()));
+}
+
+TEST_F(WriterProgramTest, AWriteThatFailsGivesTheSystemsReasonAndKeepsTheFile) {
+  WriteFileBytes(Hosts(), kFormer);
+  FileSizeLimit limit(4096);  // inherited by the writer: its writes past it fail with EFBIG
+  ASSERT_TRUE(limit.ok());
+  const ProgramOutcome outcome = Write(Framed(std::string(10000, 'y')));
+  EXPECT_EQ(outcome.exit_code, kWriterWriteFailed);
+  EXPECT_EQ(outcome.standard_error, SystemErrorText(EFBIG) + "\n");
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+TEST_F(WriterProgramTest, AFileThatIsAMountPointIsWrittenWhereItIs) {
+  // A file bind-mounted over another (as a container's /etc/hosts) cannot be renamed over; the
+  // writer writes it in place (its restoring of the former bytes on a failure is the save's own,
+  // tested with the save).
+  if (::geteuid() != 0) GTEST_SKIP() << "bind mounts need root";
+  WriteFileBytes(Hosts(), kFormer);
+  const std::string source = dir_.File("source");
+  WriteFileBytes(source, kFormer);
+  BindMount mount(source, Hosts());
+  if (!mount.ok()) GTEST_SKIP() << "no bind mounts here";
+  // The writer runs in this process's mount table, which holds the bind mount.
+  EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(ReadFileBytes(source), kNew) << "the mounted file itself was written";
+}
+
+// Starts the writer with a folder as its standard input, so that its first read fails.
+int ExitWithAFolderForInput(const std::string& folder) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, folder.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = LINDAVAR_TEST_WRITER;
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(WriterProgramTest, AnInputThatCannotBeReadAndAMissingPathHaveCodesOfTheirOwn) {
+  WriteFileBytes(Hosts(), kFormer);
+  EXPECT_EQ(ExitWithAFolderForInput(dir_.path()), kWriterInputFailed);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+
+  // The tests' build with no file named: it writes nothing anywhere.
+  ::unsetenv("LINDAVAR_TEST_HOSTS_PATH");
+  const ProgramOutcome outcome = Write(Framed(kNew));
+  EXPECT_EQ(outcome.exit_code, kWriterUnexpected);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+}
+
+}  // namespace
+}  // namespace lindavar::platform
