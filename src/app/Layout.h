@@ -49,6 +49,8 @@ struct ControlLayout {
   TCursor cursor = TCursor::crDefault;
 
   // Further settings, each read only for the kinds it belongs to.
+  bool default_button = false;                         // buttons: Enter presses it
+  bool cancel_button = false;                          // buttons: Esc presses it
   bool multi_select = false;                           // list boxes
   int item_height = 0;                                 // list boxes; 0 keeps the default
   std::string ime_name;                                // edit boxes (UTF-8)

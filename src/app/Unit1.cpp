@@ -94,6 +94,9 @@ void ApplyKindSettings(TControl& control, const ControlLayout& layout) {
   if (auto* list = dynamic_cast<TListBox*>(&control)) {
     list->SetMultiSelect(layout.multi_select);
     if (layout.item_height > 0) list->SetItemHeight(layout.item_height);
+  } else if (auto* button = dynamic_cast<TButton*>(&control)) {
+    button->SetDefault(layout.default_button);
+    button->SetCancel(layout.cancel_button);
   } else if (auto* bevel = dynamic_cast<TBevel*>(&control)) {
     bevel->SetShape(layout.shape);
   } else if (auto* page = dynamic_cast<TTabSheet*>(&control)) {
@@ -374,7 +377,8 @@ void TForm1::ListBoxSearchClick(TObject* /*sender*/) {
   EditNum->SetText(ListBoxSearchNum->Items()[row]);
   pick_held_ = true;
   removals_when_pick_rows_built_ = removals_when_rows_built_;
-  picked_entry_ = row < ListBoxSearch->Count() ? std::string(ListBoxSearch->Items()[row]) : "";
+  // The rows are added before their numbers, so a row stands wherever a number does.
+  picked_entry_ = std::string(ListBoxSearch->Items().Strings(row));
 }
 
 void TForm1::Button1Click(TObject* /*sender*/) {

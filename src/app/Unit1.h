@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Exceptions.h"
 #include "core/Links.h"
 #include "platform/Platform.h"
 #include "vcl/ComCtrls.h"
@@ -15,6 +16,13 @@
 #include "vcl/StdCtrls.h"
 
 namespace lindavar {
+
+// Raised by Save when the hosts file on disk was not read whole (or no path was found for it), so
+// writing the list would lose the part that was not loaded.
+class EIncompleteLoad : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // What the form needs of the machine; tests pass their own.
 struct FormServices {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/ByteBlock.h"
-#include "core/FoldedSet.h"
 #include "core/HostsText.h"
 #include "core/LineList.h"
 #include "vcl/SysUtils.h"

@@ -54,6 +54,9 @@ void TApplication::Dispatch(const std::function<void()>& handling) {
     ShowException(error.Message());
   } catch (const std::exception& error) {
     ShowException(error.what());
+  } catch (...) {
+    // Not one of ours nor a standard one, but an error all the same: shown, never swallowed.
+    ShowException(kUnknownErrorText);
   }
 }
 

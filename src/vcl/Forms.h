@@ -62,6 +62,8 @@ struct ShownBox {
   bool operator==(const ShownBox&) const = default;
 };
 
+inline constexpr const char* kUnknownErrorText = "Unknown error";
+
 class TApplication : public TObject {
  public:
   const std::string& Title() const { return title_; }
@@ -69,6 +71,7 @@ class TApplication : public TObject {
 
   // Runs one piece of event handling (a native message, a test's simulated input) inside the
   // guard: an error that leaves it is shown in the default error box, and the program goes on.
+  // An exception of no known type is shown as kUnknownErrorText.
   void Dispatch(const std::function<void()>& handling);
   // The default error box for an error's message.
   void ShowException(const std::string& message);

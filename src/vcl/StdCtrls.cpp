@@ -1,10 +1,8 @@
 // The edit box's text and the list box: items, selection flags kept in step with every change,
-// the caret of extended selection, the case-folded index behind the exact search.
+// the caret and anchor of extended selection, and the exact search through its entry index.
 #include "vcl/StdCtrls.h"
 
 #include <algorithm>
-
-#include "core/AnsiText.h"
 
 namespace lindavar {
 
@@ -41,38 +39,19 @@ void TListBoxStrings::Reset() { owner_.ItemsReset(); }
 void TListBoxStrings::UpdateEnded() { owner_.ItemsUpdateEnded(); }
 
 TListBox::TListBox(std::string name)
-    : TWinControl(ControlKind::kListBox, std::move(name)), items_(*this), folded_(kCodePageUtf8) {
+    : TWinControl(ControlKind::kListBox, std::move(name)), items_(*this) {
   SetColor(clWindow);
 }
 
 TListBox::~TListBox() { Idle().Remove(this); }
 
 void TListBox::IndexWhenIdle() {
-  if (indexed_ < Count()) Idle().Add(this);
+  if (!index_.Complete(items_.lines())) Idle().Add(this);
 }
 
-bool TListBox::DoIdleSlice() {
-  const std::size_t count = Count();
-  if (indexed_ >= count) return false;
-  if (indexed_ == 0) folded_.Reserve(count);  // one table for every slice
-  const std::size_t n = std::min(index_slice_lines_, count - indexed_);
-  folded_.InsertLines(items_.lines(), indexed_, n);
-  indexed_ += n;
-  return indexed_ < count;
-}
+bool TListBox::DoIdleSlice() { return index_.IndexSlice(items_.lines(), index_slice_lines_); }
 
-void TListBox::SetCodePage(unsigned code_page) {
-  if (code_page == folded_.code_page()) return;
-  folded_ = FoldedSet(code_page);
-  indexed_ = 0;
-}
-
-void TListBox::IndexPendingLines() const {
-  const std::size_t count = Count();
-  if (indexed_ == count) return;
-  folded_.InsertLines(items_.lines(), indexed_, count - indexed_);
-  indexed_ = count;
-}
+void TListBox::SetCodePage(unsigned code_page) { index_.SetCodePage(code_page); }
 
 void TListBox::MakeFlags() {
   if (!selected_.empty() || Count() == 0) return;
@@ -132,34 +111,7 @@ void TListBox::SetItemIndex(int index) {
 }
 
 long long TListBox::FindStringExact(std::string_view text) const {
-  IndexPendingLines();
-  if (!folded_.MayContain(text)) return -1;
-  const unsigned code_page = folded_.code_page();
-  const std::string wanted = AnsiLowerCase(text, code_page);
-  const LineList& lines = items_.lines();
-  // Folding keeps the length, so only lines of the same length can be equal. An ASCII text is
-  // compared with ASCII capitals lowered on the way, no copy folded: a line of ASCII folds alike
-  // in every code page, and a line with a byte from 0x80 keeps one folded, so it is equal to no
-  // ASCII text either way.
-  if (IsAscii(wanted)) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view line = lines[i];
-      if (line.size() != wanted.size()) continue;
-      std::size_t k = 0;
-      while (k < line.size() && LowerAscii(line[k]) == wanted[k]) ++k;
-      if (k == line.size()) return static_cast<long long>(i);
-    }
-    return -1;
-  }
-  std::string folded;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (line.size() != wanted.size()) continue;
-    folded.assign(line);
-    AnsiLowerCaseInPlace(folded.data(), folded.size(), code_page);
-    if (folded == wanted) return static_cast<long long>(i);
-  }
-  return -1;
+  return index_.FindExact(items_.lines(), text);
 }
 
 void TListBox::DeleteSelected() {
@@ -169,65 +121,19 @@ void TListBox::DeleteSelected() {
   items_.DeleteFlagged(flags);
 }
 
-void TListBox::ClickItemFromUser(std::size_t index, bool shift, bool ctrl) {
-  if (index >= Count()) return;
-  const int row = static_cast<int>(index);
-  if (!multi_select_) {
-    SelectRange(index, index, true);
-    anchor_ = row;
-  } else if (shift) {
-    SelectRange(Anchor(), index, !ctrl);
-  } else if (ctrl) {
-    MakeFlags();
-    selected_[index] ^= 1;
-    if (selected_[index] != 0) {
-      ++sel_count_;
-    } else {
-      --sel_count_;
-    }
-    anchor_ = row;
-  } else {
-    SelectRange(index, index, true);
-    anchor_ = row;
-  }
-  caret_ = row;
-  Notify(Change::kSelection);
-  FireClick();
-}
-
-void TListBox::KeyDownFromUser(Key key, bool shift, bool ctrl) {
-  const std::size_t count = Count();
-  if (count == 0) return;
-  const int last = static_cast<int>(count) - 1;
-  const int from = ItemIndex();  // single-select: -1 when none is selected
-  int to = 0;
-  switch (key) {
-    case Key::kUp:
-      to = std::max(from - 1, 0);
-      break;
-    case Key::kDown:
-      to = std::min(from + 1, last);
-      break;
-    case Key::kHome:
-      to = 0;
-      break;
-    case Key::kEnd:
-      to = last;
-      break;
-  }
-  const auto row = static_cast<std::size_t>(to);
-  if (!multi_select_ || (!shift && !ctrl)) {
-    SelectRange(row, row, true);
-    anchor_ = to;
-  } else if (shift) {
-    SelectRange(Anchor(), row, !ctrl);
-  }  // Ctrl alone moves the focus and leaves the selection as it is
-  caret_ = to;
-  Notify(Change::kSelection);
-  FireClick();
-}
-
 void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret) {
+  ApplySelection(selected, caret);
+  FireClick();
+}
+
+void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret,
+                                    int anchor) {
+  ApplySelection(selected, caret);
+  anchor_ = anchor >= 0 && static_cast<std::size_t>(anchor) < Count() ? anchor : -1;
+  FireClick();
+}
+
+void TListBox::ApplySelection(const std::vector<std::size_t>& selected, int caret) {
   const std::size_t count = Count();
   for (std::size_t index : selected) {
     if (index >= count) throw EListError(static_cast<long long>(index));
@@ -241,7 +147,6 @@ void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, in
     }
   }
   caret_ = caret >= 0 && static_cast<std::size_t>(caret) < count ? caret : 0;
-  FireClick();
 }
 
 void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
@@ -250,10 +155,7 @@ void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
 }
 
 void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
-  const LineList& lines = items_.lines();
-  const std::size_t indexed_end = std::min(first + count, indexed_);
-  for (std::size_t i = first; i < indexed_end; ++i) folded_.Remove(lines[i]);
-  if (indexed_end > first) indexed_ -= indexed_end - first;
+  index_.Removing(items_.lines(), first, count);
 }
 
 void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
@@ -269,16 +171,7 @@ void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
 }
 
 void TListBox::ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags) {
-  const LineList& lines = items_.lines();
-  const std::size_t indexed_end = std::min(flags.size(), indexed_);
-  std::size_t removed = 0;
-  for (std::size_t i = 0; i < indexed_end; ++i) {
-    if (flags[i] != 0) {
-      folded_.Remove(lines[i]);
-      ++removed;
-    }
-  }
-  indexed_ -= removed;
+  index_.RemovingFlagged(items_.lines(), flags);
 }
 
 void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
@@ -325,8 +218,7 @@ void TListBox::ItemsReset() {
   sel_count_ = 0;
   caret_ = 0;
   anchor_ = -1;
-  folded_.Clear();
-  indexed_ = 0;
+  index_.Reset();
   if (!items_.Updating()) Notify(Change::kItemsReset);
 }
 
@@ -338,26 +230,13 @@ void TListBox::ClearSelection() {
   sel_count_ = 0;
 }
 
-void TListBox::SelectRange(std::size_t from, std::size_t to, bool only) {
-  if (only) ClearSelection();
-  MakeFlags();
-  const std::size_t low = std::min(from, to);
-  const std::size_t high = std::max(from, to);
-  for (std::size_t i = low; i <= high; ++i) {
-    if (selected_[i] == 0) {
-      selected_[i] = 1;
-      ++sel_count_;
-    }
-  }
-}
-
 void TListBox::ClampCaret() {
   const int last = static_cast<int>(Count()) - 1;
   caret_ = std::max(std::min(caret_, last), 0);
   if (anchor_ > last) anchor_ = last;
 }
 
-std::size_t TListBox::Anchor() const {
+std::size_t TListBox::SelectionAnchor() const {
   if (anchor_ >= 0 && static_cast<std::size_t>(anchor_) < Count()) {
     return static_cast<std::size_t>(anchor_);
   }

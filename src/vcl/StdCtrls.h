@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/EntryIndex.h"
 #include "vcl/Controls.h"
 #include "vcl/Idle.h"
 
@@ -74,8 +75,12 @@ class TMemo : public TEdit {
 class TButton : public TWinControl {
  public:
   explicit TButton(std::string name) : TWinControl(ControlKind::kButton, std::move(name)) {}
+  // Set from the layout. The Win32 front end gives a default button the default frame; which
+  // button Enter and Esc press is the front end's dialog manager's.
   bool Default() const { return default_; }
+  void SetDefault(bool on) { default_ = on; }
   bool Cancel() const { return cancel_; }
+  void SetCancel(bool on) { cancel_ = on; }
 
  private:
   bool default_ = false, cancel_ = false;
@@ -83,8 +88,8 @@ class TButton : public TWinControl {
 
 class TListBox;
 
-// The items of a list box: a TStrings that tells its list box of every change, keeps the
-// selection flags in step, and keeps a case-folded index for the exact search.
+// The items of a list box: a TStrings that tells its list box of every change, so that the
+// selection flags and the exact search's index stay in step.
 class TListBoxStrings : public TStrings {
  public:
   explicit TListBoxStrings(TListBox& owner) : owner_(owner) {}
@@ -132,11 +137,8 @@ class TListBox : public TWinControl, private IdleWork {
   // the caret, the selection stays. Tells the peer, fires nothing.
   void SetItemIndex(int index);
 
-  // The position of the first item equal to `text` when letter case is ignored, or -1.
-  // O(1) when there is none (the folded index); a scan only to place a hit. The index is built
-  // by the first search, in bulk, and kept up from then on; lines added since the last search
-  // join it at the next, so a list never searched (a result list) never pays for one, and a
-  // file's million lines are loaded without it.
+  // The position of the first item equal to `text` when letter case is ignored, or -1: O(1)
+  // when there is none (core/EntryIndex.h), built at the first search and kept up from then on.
   long long FindStringExact(std::string_view text) const;
   // Builds that index in the idle time from now on, a slice of lines at a time, so that the
   // first search after a big load costs no more than any other. Changes meanwhile are fine.
@@ -148,20 +150,16 @@ class TListBox : public TWinControl, private IdleWork {
   void DeleteSelected();
   void Clear() { items_.Clear(); }
 
-  // Input from the user. Each fires OnClick (the list's selection-change notification), as a
-  // native list box notifies every click and key on a row even when nothing changed; nothing
-  // is fired for a row that does not exist. Clicking row `index` with Shift/Ctrl follows
-  // extended selection: plain selects only it; Ctrl toggles it; Shift selects only the range
-  // from the anchor; Shift+Ctrl adds that range. A single-select list selects only that row.
-  void ClickItemFromUser(std::size_t index, bool shift, bool ctrl);
-  // A key pressed in the list: Up/Down move the caret one row, Home/End to the first/last.
-  // Plain: selects only the new row (and anchors there); Shift: selects only the range from
-  // the anchor; Ctrl: moves the caret alone. A single-select list selects the new row.
-  enum class Key { kUp, kDown, kHome, kEnd };
-  void KeyDownFromUser(Key key, bool shift, bool ctrl);
-  // For a native front end that keeps the selection itself: the selected rows and the caret.
-  // EListError for a row out of range; the peer is not told (it already shows this).
+  // Input from the user, for a front end that keeps the selection itself: the selected rows,
+  // the caret and (where the front end knows it) the anchor of Shift's ranges, -1 for none.
+  // Fires OnClick (the list's selection-change notification), as a native list box notifies
+  // every click and key on a row even when nothing changed. EListError for a row out of range;
+  // the peer is not told (it already shows this).
   void SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret);
+  void SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret, int anchor);
+  // Where Shift extends a range from: the row last clicked or moved to without Shift, the caret
+  // when there is none.
+  std::size_t SelectionAnchor() const;
 
  private:
   friend class TListBoxStrings;
@@ -173,10 +171,9 @@ class TListBox : public TWinControl, private IdleWork {
   void ItemsReset();
   void ItemsUpdateEnded();
   void MakeFlags();  // the flags of every item, all clear, when there are none yet
+  void ApplySelection(const std::vector<std::size_t>& selected, int caret);  // state only
   void ClearSelection();
-  void SelectRange(std::size_t from, std::size_t to, bool only);
   void ClampCaret();
-  std::size_t Anchor() const;
   void FireClick();
 
   TListBoxStrings items_;
@@ -190,13 +187,9 @@ class TListBox : public TWinControl, private IdleWork {
   int anchor_ = -1;  // -1: none yet, the caret stands in
   bool multi_select_ = false;
   int item_height_ = 13;
-  // The folded index holds lines [0, indexed_); the rest join it in one bulk insertion at the
-  // next exact search.
-  void IndexPendingLines() const;
   bool DoIdleSlice() override;
+  mutable EntryIndex index_;
   std::size_t index_slice_lines_ = std::size_t{1} << 17;  // some milliseconds of work
-  mutable FoldedSet folded_;
-  mutable std::size_t indexed_ = 0;
 };
 
 }  // namespace lindavar

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/Exceptions.h"
 #include "platform/posix/HostsWriterProtocol.h"
-#include "vcl/SysUtils.h"
 
 namespace lindavar::writer {
 

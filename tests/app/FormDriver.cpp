@@ -5,6 +5,7 @@
 
 #include "core/AnsiText.h"
 #include "platform/Platform.h"
+#include "support/ListInput.h"
 
 namespace lindavar::apptest {
 
@@ -61,7 +62,7 @@ void FormTest::Press(TButton* button) {
 }
 
 void FormTest::ClickRow(TListBox* list, std::size_t row, bool shift, bool ctrl) {
-  Application().Dispatch([=] { list->ClickItemFromUser(row, shift, ctrl); });
+  Application().Dispatch([=] { support::ClickItem(*list, row, shift, ctrl); });
 }
 
 void FormTest::SelectRows(TListBox* list, const std::vector<std::size_t>& rows) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "FormDriver.h"
+#include "app/Layout.h"
 #include "platform/Platform.h"
 
 namespace lindavar::apptest {
@@ -244,11 +245,21 @@ TEST_F(LayoutTest, TheListsEditBoxesAndBevelsCarryTheirSettings) {
   EXPECT_EQ(form().hostsData->BorderStyle(), TBorderStyle::bsSingle);
   EXPECT_EQ(form().Bevel1->Shape(), TBevelShape::bsBottomLine);
   EXPECT_EQ(form().Bevel2->Shape(), TBevelShape::bsBottomLine);
-  for (const TControl* control : form().AllControls()) {
-    if (const auto* button = dynamic_cast<const TButton*>(control)) {
-      EXPECT_FALSE(button->Default() || button->Cancel()) << button->Name();
-    }
+}
+
+TEST_F(LayoutTest, NoButtonIsTheDefaultOrTheCancelOneSoEnterAndEscPressNone) {
+  std::size_t buttons = 0;
+  for (const ControlLayout& layout : MainFormControls()) {
+    if (layout.kind != ControlKind::kButton) continue;
+    ++buttons;
+    const auto* button = dynamic_cast<const TButton*>(form().FindControl(layout.name));
+    ASSERT_NE(button, nullptr) << layout.name;
+    EXPECT_FALSE(layout.default_button || layout.cancel_button) << layout.name;
+    // And the form is built as its layout says.
+    EXPECT_EQ(button->Default(), layout.default_button) << layout.name;
+    EXPECT_EQ(button->Cancel(), layout.cancel_button) << layout.name;
   }
+  EXPECT_EQ(buttons, 6u);  // Add, Delete, Save, Load, Search, and Delete of the found entry
 }
 
 TEST_F(LayoutTest, OnlyTheControlsWithHandlersHaveAClickEvent) {

@@ -163,6 +163,14 @@ TEST_F(LoadSaveTest, ANulInTheMiddleKeepsTheEntriesBeforeItAndTheFileUntouched) 
   Press(form().ButtonSeQingWangZhiShanChu);
   EXPECT_THAT(Boxes(), ElementsAre(Error(NotReadWhole(hosts_path_))));
   EXPECT_EQ(FileBytes(), bytes);
+  // The refusal is the program's own error, raised out of Save itself to whoever fired it.
+  try {
+    form().ButtonSeQingWangZhiBaoCun->Click();
+    ADD_FAILURE() << "Save wrote over a file not read whole";
+  } catch (const EIncompleteLoad& error) {
+    EXPECT_EQ(error.Message(), NotReadWhole(hosts_path_));
+  }
+  EXPECT_EQ(FileBytes(), bytes);
 }
 
 struct UnreadCase {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "PosixScopes.h"
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/HostsWriterProtocol.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/ScriptedRunner.h"
 #include "support/TempDir.h"
-#include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "platform/ResolverCache.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/SystemErrors.h"
 #include "support/TempDir.h"
-#include "vcl/SysUtils.h"
 
 #ifdef _WIN32
 #include "platform/win32/ResolverCacheWin32.h"

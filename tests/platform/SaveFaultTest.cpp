@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/SystemErrors.h"
 #include "support/TempDir.h"
-#include "vcl/SysUtils.h"
 
 #ifndef _WIN32
 #include <errno.h>

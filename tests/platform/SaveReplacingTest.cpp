@@ -7,10 +7,10 @@
 
 #include "PosixScopes.h"
 #include "WidePath.h"
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "support/SystemErrors.h"
 #include "support/TempDir.h"
-#include "vcl/SysUtils.h"
 
 #ifndef _WIN32
 #include <errno.h>

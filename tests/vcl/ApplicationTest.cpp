@@ -57,6 +57,7 @@ TEST_F(ApplicationTest, DispatchShowsAnEscapingErrorWithTheFullStopRule) {
       {"a standard exception's text", [] { throw std::runtime_error("boom"); }, "boom."},
       {"a Chinese message ending in the ideographic stop", [] { throw Exception("保存失败。"); },
        "保存失败。."},
+      {"an exception of no known type", [] { throw 42; }, "Unknown error."},
   };
   for (const Case& c : cases) {
     Application().ClearRecordedBoxes();

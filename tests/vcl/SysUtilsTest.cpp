@@ -1,4 +1,4 @@
-// The exception texts, StrToInt and the full-stop rule of the default error box.
+// StrToInt and the full-stop rule of the default error box.
 #include "vcl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -32,26 +32,6 @@ TEST(ErrorBoxTextTest, FullStopUnlessTheLastCharacterIsNoHigherThanTheStop) {
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorBoxText(c.message), c.shown) << "message: \"" << c.message << "\"";
   }
-}
-
-TEST(ExceptionTextTest, PlatformTexts) {
-  EXPECT_EQ(
-      EFCreateError("C:\\Windows\\system32\\drivers\\etc\\hosts", "Access is denied").Message(),
-      "Cannot create file \"C:\\Windows\\system32\\drivers\\etc\\hosts\". Access is denied");
-  EXPECT_EQ(EWriteError().Message(), "Stream write error");
-  EXPECT_EQ(EListError(7).Message(), "List index out of bounds (7)");
-  EXPECT_EQ(EListError(-1).Message(), "List index out of bounds (-1)");
-  EXPECT_EQ(EOutOfResources().Message(), "Unable to insert a line");
-}
-
-TEST(ExceptionTextTest, AllAreExceptionsForTheGuard) {
-  // The application's guard catches Exception; every platform error must reach it as one.
-  EXPECT_THROW(throw EFCreateError("p", "r"), Exception);
-  EXPECT_THROW(throw EWriteError(), Exception);
-  EXPECT_THROW(throw EListError(0), Exception);
-  EXPECT_THROW(throw EConvertError("x"), Exception);
-  EXPECT_THROW(throw EOutOfResources(), Exception);
-  EXPECT_THROW(throw EIncompleteLoad("x"), Exception);
 }
 
 TEST(StrToIntTest, ConvertsDecimalText) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "support/TempDir.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/WindowProcGuard.h"
 
 namespace lindavar::guitest {
 namespace {
@@ -407,6 +409,49 @@ TEST_F(GuiTest, TypedChineseTextReachesTheEntryInTheAnsiCodePage) {
   EXPECT_EQ(FileBytes(), "127.0.0.1 \xCD\xF8\xD5\xBE.test\r\n");
 }
 
+// What is added is what was typed, byte for byte in the code page; a character the code page
+// lacks becomes "?", never an ASCII look-alike: that would write another, working host name, or
+// a "/" that Add then strips. Any code page; in GBK, the bytes themselves.
+TEST_F(GuiTest, TypedLookAlikesAreAddedAsTypedNeverAsTheirAsciiTwins) {
+  StartWithFile("");
+  struct Case {
+    wchar_t typed;
+    const char* in_gbk;
+  };
+  const Case cases[] = {
+      {L'\uFF0F', "\xA3\xAF"},  // the full-width solidus
+      {L'\uFF47', "\xA3\xE7"},  // a full-width g
+      {L'\u00B2', "?"},         // GBK has no superscript 2
+      {L'\u00DD', "?"},         // nor a Y with acute
+  };
+  std::string file;
+  int host = 0;
+  for (const Case& c : cases) {
+    // Each in a host of its own: two "?" in the same place would be refused as one line.
+    const std::wstring number = std::to_wstring(++host);
+    Type(form().hostsData, L"127.0.0.1 a" + std::wstring(1, c.typed) + L"b" + number + L".test");
+    const std::string text = form().hostsData->Text();
+    const std::string after = "b" + std::to_string(host) + ".test";
+    ASSERT_TRUE(text.starts_with("127.0.0.1 a") && text.ends_with(after)) << text;
+    const std::string added = text.substr(11, text.size() - 11 - after.size());
+    if (added != "?") {
+      wchar_t back[4] = {};
+      const int n =
+          MultiByteToWideChar(CP_ACP, 0, added.data(), static_cast<int>(added.size()), back, 4);
+      EXPECT_EQ(std::wstring(back, static_cast<std::size_t>(n > 0 ? n : 0)),
+                std::wstring(1, c.typed))
+          << "U+" << std::hex << static_cast<unsigned>(c.typed) << " became \"" << added << "\"";
+    }
+    if (GetACP() == 936) {
+      EXPECT_EQ(added, c.in_gbk) << std::hex << static_cast<unsigned>(c.typed);
+    }
+    Press(form().ButtonSeQingWangZhiTianJia);
+    file += text + "\r\n";
+  }
+  EXPECT_EQ(FileBytes(), file);
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 4);
+}
+
 // Each refusal shows the message box: caption "Lindavar", no icon, one "OK" that is the default
 // button, modal over the window; the focus goes back where it was.
 TEST_F(GuiTest, RefusedEntriesShowTheMessageBox) {
@@ -513,6 +558,44 @@ TEST_F(GuiTest, FailedSaveShowsTheErrorBoxAndKeepsTheLine) {
   EXPECT_EQ(Panel(), L"");
   EXPECT_EQ(GetFocus(), Window(form().ButtonSeQingWangZhiTianJia));
   EXPECT_FALSE(support::PathExists(HostsPath()));
+}
+
+// An error of any kind that reaches a window procedure is shown in the default error box, and
+// the program goes on; none is swallowed, none unwinds through the system.
+TEST_F(GuiTest, AnErrorOfNoKnownTypeFromAHandlerIsShownAndTheProgramGoesOn) {
+  StartWithFile("a\r\n");
+  int clicks = 0;
+  form().ButtonSearch->OnClick = [&](TObject*) {
+    if (++clicks == 1) throw 42;  // neither ours nor a standard exception
+  };
+  {
+    BoxWatcher watcher;
+    Press(form().ButtonSearch);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, L"Unknown error.");
+    EXPECT_EQ(watcher.seen()[0].caption, L"Lindavar");
+    EXPECT_TRUE(watcher.seen()[0].has_icon);
+  }
+  BoxWatcher watcher;
+  Press(form().ButtonSearch);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_TRUE(watcher.seen().empty());
+  EXPECT_TRUE(IsWindow(Form()));
+}
+
+TEST_F(GuiTest, TheWindowProceduresGuardShowsTheErrorAndTellsTheProcedure) {
+  StartWithFile("");
+  BoxWatcher watcher;
+  bool after_the_error = false;
+  EXPECT_FALSE(win32::GuardWindowProc([&] {
+    throw std::bad_alloc();
+    after_the_error = true;
+  }));
+  EXPECT_FALSE(after_the_error);
+  EXPECT_TRUE(win32::GuardWindowProc([] {}));
+  ASSERT_EQ(watcher.seen().size(), 1u);
+  EXPECT_EQ(watcher.seen()[0].text, L"std::bad_alloc.");
+  EXPECT_TRUE(watcher.seen()[0].has_icon);
 }
 
 // --- Selecting and deleting ---

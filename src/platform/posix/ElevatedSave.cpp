@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/Exceptions.h"
 #include "platform/SystemText.h"
 #include "platform/posix/HostsWriterProtocol.h"
-#include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
 

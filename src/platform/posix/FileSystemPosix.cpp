@@ -10,10 +10,10 @@
 #include <new>
 #include <string>
 
+#include "core/Exceptions.h"
 #include "core/LargeBlock.h"
 #include "platform/Platform.h"
 #include "platform/posix/LargeBlockPosix.h"
-#include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "platform/win32/Wide.h"
-#include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
 

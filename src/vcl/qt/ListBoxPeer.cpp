@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <functional>
 
+#include "vcl/ListInput.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/FormPeer.h"
 #include "vcl/qt/QtText.h"
@@ -80,6 +82,9 @@ class ListModel : public QAbstractListModel {
 class ListView : public QListView {
  public:
   ListView(TListBox& list, QWidget* parent) : QListView(parent), list_(list) {}
+  // The selection the rules made is shown by the peer: the control tells no peer of the user's
+  // own input.
+  std::function<void()> show_selection;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -91,7 +96,8 @@ class ListView : public QListView {
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     TListBox& list = list_;
-    Dispatch([&list, row, shift, ctrl] { list.ClickItemFromUser(row, shift, ctrl); });
+    Dispatch([&list, row, shift, ctrl] { ClickItem(list, row, shift, ctrl); });
+    if (show_selection) show_selection();
   }
   void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
   // Dragging selects nothing more; the click decided.
@@ -99,19 +105,19 @@ class ListView : public QListView {
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 
   void keyPressEvent(QKeyEvent* event) override {
-    TListBox::Key key;
+    ListKey key;
     switch (event->key()) {
       case Qt::Key_Up:
-        key = TListBox::Key::kUp;
+        key = ListKey::kUp;
         break;
       case Qt::Key_Down:
-        key = TListBox::Key::kDown;
+        key = ListKey::kDown;
         break;
       case Qt::Key_Home:
-        key = TListBox::Key::kHome;
+        key = ListKey::kHome;
         break;
       case Qt::Key_End:
-        key = TListBox::Key::kEnd;
+        key = ListKey::kEnd;
         break;
       default:
         // No other key selects: the view's own selection keys (Ctrl+A, typing a row's start)
@@ -122,7 +128,8 @@ class ListView : public QListView {
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     TListBox& list = list_;
-    Dispatch([&list, key, shift, ctrl] { list.KeyDownFromUser(key, shift, ctrl); });
+    Dispatch([&list, key, shift, ctrl] { KeyDown(list, key, shift, ctrl); });
+    if (show_selection) show_selection();
   }
 
  private:
@@ -140,6 +147,7 @@ class ListBoxPeer : public QtPeer {
     auto* view = new ListView(list, parent);
     model_ = new ListModel(list, std::max(1, form().scaling()(list.ItemHeight())), view);
     view->setModel(model_);
+    view->show_selection = [this] { ShowSelection(); };
     view->setUniformItemSizes(true);
     view->setLayoutMode(QListView::Batched);
     view->setBatchSize(kLayoutBatch);

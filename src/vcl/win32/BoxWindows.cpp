@@ -10,6 +10,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32Text.h"
+#include "vcl/win32/WindowProcGuard.h"
 
 namespace lindavar::win32 {
 
@@ -51,10 +52,12 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wparam, LPARAM lpa
   if (dialog == nullptr) return DefWindowProcW(button, message, wparam, lparam);
   if (message == WM_KEYDOWN && wparam == 'C' && GetKeyState(VK_CONTROL) < 0 &&
       GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
-    MessageBeep(0);
-    CopyToClipboard(
-        box, Utf8ToWide(MessageBoxCopyText(WideToUtf8(dialog->caption), WideToUtf8(dialog->text),
-                                           kMessageBoxButton)));
+    GuardWindowProc([&] {
+      MessageBeep(0);
+      CopyToClipboard(
+          box, Utf8ToWide(MessageBoxCopyText(WideToUtf8(dialog->caption), WideToUtf8(dialog->text),
+                                             kMessageBoxButton)));
+    });
     return 0;
   }
   return CallWindowProcW(dialog->button_proc, button, message, wparam, lparam);
@@ -121,7 +124,8 @@ INT_PTR CALLBACK DialogProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam
     case WM_INITDIALOG: {
       auto* dialog = reinterpret_cast<MessageDialog*>(lparam);
       SetWindowLongPtrW(box, DWLP_USER, lparam);
-      LayOut(box, *dialog);
+      // Should the layout fail, the box still closes by Esc and its close box.
+      GuardWindowProc([&] { LayOut(box, *dialog); });
       return FALSE;  // the focus is set
     }
     case WM_COMMAND:

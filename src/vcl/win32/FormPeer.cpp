@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "vcl/win32/Win32Text.h"
+#include "vcl/win32/WindowProcGuard.h"
 
 namespace lindavar::win32 {
 
@@ -31,32 +32,37 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* form = reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  try {
-    if (form != nullptr) {
-      LRESULT result = 0;
-      if (form->RouteFromChild(hwnd, message, wparam, lparam, result)) return result;
-      switch (message) {
-        case WM_PAINT: {
-          PAINTSTRUCT paint;
-          HDC dc = BeginPaint(hwnd, &paint);
-          form->PaintChildFrames(hwnd, dc);
-          EndPaint(hwnd, &paint);
-          return 0;
-        }
-        case WM_PRINTCLIENT:
-          form->PaintChildFrames(hwnd, reinterpret_cast<HDC>(wparam));
-          return 0;
-        case WM_CLOSE:
-          // A multi-line edit asks its parent to close on Esc, as in a dialog; a panel is no
-          // dialog, and the main window closes only by its own frame.
-          return 0;
-        default:
-          break;
-      }
+  if (form == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  LRESULT result = 0;
+  bool handled = false;
+  const bool finished = GuardWindowProc([&] {
+    if (form->RouteFromChild(hwnd, message, wparam, lparam, result)) {
+      handled = true;
+      return;
     }
-  } catch (...) {
-    // Nothing may leave a window procedure; handlers report their errors through the guard.
-  }
+    switch (message) {
+      case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        form->PaintChildFrames(hwnd, dc);
+        EndPaint(hwnd, &paint);
+        handled = true;
+        break;
+      }
+      case WM_PRINTCLIENT:
+        form->PaintChildFrames(hwnd, reinterpret_cast<HDC>(wparam));
+        handled = true;
+        break;
+      case WM_CLOSE:
+        // A multi-line edit asks its parent to close on Esc, as in a dialog; a panel is no
+        // dialog, and the main window closes only by its own frame.
+        handled = true;
+        break;
+      default:
+        break;
+    }
+  });
+  if (finished && handled) return result;
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -385,14 +391,12 @@ LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LP
   }
   auto* self = reinterpret_cast<FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
-  try {
-    LRESULT result = 0;
-    if (self->RouteFromChild(hwnd, message, wparam, lparam, result)) return result;
-    return self->Handle(hwnd, message, wparam, lparam);
-  } catch (...) {
-    // Nothing may leave a window procedure; handlers report their errors through the guard.
-    return DefWindowProcW(hwnd, message, wparam, lparam);
-  }
+  LRESULT result = 0;
+  const bool finished = GuardWindowProc([&] {
+    if (self->RouteFromChild(hwnd, message, wparam, lparam, result)) return;
+    result = self->Handle(hwnd, message, wparam, lparam);
+  });
+  return finished ? result : DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 LRESULT FormPeer::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -10,7 +10,10 @@ namespace lindavar::win32 {
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 std::wstring AnsiToWide(std::string_view ansi);
-// Characters that the ANSI code page lacks become its default character ('?').
+// Characters that the ANSI code page lacks become its default character ('?'), never a
+// look-alike that the code page has (no "best fit": a full-width solidus typed where the code
+// page has none must not become the "/" that Add strips, nor a full-width letter a working
+// host name).
 std::string WideToAnsi(std::wstring_view wide);
 
 // The character set to ask a font for when it shows the program's Chinese texts: as asked on a
