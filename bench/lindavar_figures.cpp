@@ -444,6 +444,40 @@ Figure StarsFigure(const RunOptions& options) {
   return {"stars30", Median(ours) * 1000, "us", Median(theirs) * 1000, 2, "vs_plain_xyz"};
 }
 
+// Keywords of 50,000 stars over the whole file against the plain keyword "ads", through the
+// search handler: the pattern is taken apart once, so its length costs nothing per line.
+// stars_50000 puts the stars around "ads" (25,000 on each side): it finds the entries that hold
+// "ads" with a byte after it, nearly the rows of "ads" itself, so the ratio shows the cost of the
+// stars alone. stars_only_50000 is the keyword of stars alone, which finds every entry that is
+// not empty: its time is that of building those rows, shown for information.
+std::vector<Figure> ManyStarsFigures(Bench& bench, const RunOptions& options) {
+  auto form = bench.NewLoadedForm();
+  const std::string half(25'000, '*');
+  const std::string around = half + "ads" + half;
+  const std::string alone(50'000, '*');
+  std::size_t rows_around = 0, rows_alone = 0;
+  auto sample = [&](const std::string& keyword, std::size_t* rows) {
+    form->EditSearch->SetText(keyword);
+    const Clock::time_point start = Clock::now();
+    form->ButtonSearch->Click();
+    const double ms = MillisecondsSince(start);
+    *rows = form->ListBoxSearch->Count();
+    Check(*rows > 0, "the keyword finds entries");
+    return ms;
+  };
+  std::vector<double> plain, stars_around, stars_alone;
+  std::size_t rows_plain = 0;
+  for (int r = 0; r < options.repeats; ++r) {
+    plain.push_back(sample("ads", &rows_plain));
+    stars_around.push_back(sample(around, &rows_around));
+    stars_alone.push_back(sample(alone, &rows_alone));
+  }
+  return {{"stars_50000", Median(stars_around), "ms", Median(plain), 2,
+           "25000_stars_ads_25000_stars_vs_ads;rows=" + std::to_string(rows_around)},
+          {"stars_only_50000", Median(stars_alone), "ms", -1, -1,
+           "50000_stars;rows=" + std::to_string(rows_alone)}};
+}
+
 int Run(const RunOptions& options) {
   const std::string original = ReadFile(options.source);
   BenchFolder folder;
@@ -475,6 +509,9 @@ int Run(const RunOptions& options) {
   if (wanted("delete_1000")) Print(DeleteFigure(bench, options));
   if (wanted("save")) Print(SaveFigure(bench, folder, options, original));
   if (wanted("stars30")) Print(StarsFigure(options));
+  if (wanted("stars_50000")) {
+    for (const Figure& figure : ManyStarsFigures(bench, options)) Print(figure);
+  }
   CheckNoBoxes("the run");
   return 0;
 }

@@ -17,6 +17,8 @@ echo "=== tests: linux (native)"
 ctest --preset linux -j "$jobs" || status=1
 bash scripts/ci/qt.sh || status=1
 bash scripts/ci/package.sh || status=1
+echo "=== sanitizers: every native test under ASan+UBSan"; bash scripts/ci/sanitizers.sh || status=1
+echo "=== fuzz: replay the kept cases, then ${FUZZ_SECONDS:-60} s per target"; bash scripts/ci/fuzz.sh || status=1
 
 # One fresh wine prefix and one X display for the whole wine run.
 prefix=$(mktemp -d /tmp/lindavar-wine.XXXXXX)
@@ -26,6 +28,9 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC
 run_win32=0
 if /usr/lib/wine/wine --version >/dev/null 2>&1; then run_win32=1; fi
 export run_win32
+# A small disk to fill, for the full-disk test of the Windows builds (they cannot mount one).
+small_disk=$(mktemp -d /tmp/lindavar-small-disk.XXXXXX)
+if mount -t tmpfs -o size=1m tmpfs "$small_disk" 2>/dev/null; then export LINDAVAR_SMALL_DISK=$small_disk; fi
 echo "=== tests: win64$([ $run_win32 = 1 ] && echo ' and win32') under wine (LC_ALL=$LC_ALL, prefix $prefix)"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -u
@@ -42,4 +47,5 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k || true
   exit $rc' || status=1
 rm -rf "$prefix"
+umount "$small_disk" 2>/dev/null; rmdir "$small_disk"
 exit $status

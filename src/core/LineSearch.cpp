@@ -90,15 +90,6 @@ std::size_t FindLiteral(const char* text, std::size_t n, std::string_view needle
   return found == std::string_view::npos ? n : found;
 }
 
-// The keyword of a pattern "*keyword*" whose keyword holds no wildcard (and no NUL, where the
-// matcher would stop), or empty when the pattern has another shape.
-std::string_view PlainKeyword(std::string_view pattern) {
-  if (pattern.size() < 3 || pattern.front() != '*' || pattern.back() != '*') return {};
-  const std::string_view keyword = pattern.substr(1, pattern.size() - 2);
-  if (keyword.find_first_of(std::string_view("*?\0", 3)) != std::string_view::npos) return {};
-  return keyword;
-}
-
 // Whether the needle stands at `place` with ASCII case ignored, its first and last byte being
 // known to fit already.
 inline bool RestFits(const char* place, std::string_view needle) {
@@ -217,8 +208,9 @@ void ScanAsciiIgnoringCase(AsciiScan& scan) {
     at = ScanSse2(scan, at);
 #endif
   }
-  // The bytes no step read: the last few places and the needle's length after them.
-  if (std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
+  // The bytes no step read: the last few places and the needle's length after them. A list whose
+  // store was never made (only empty lines) has no bytes at all, and memchr must not see its null.
+  if (at < scan.n && std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
   if (m <= scan.n) {
     for (; at + m <= scan.n; ++at) {
       if (LowerAscii(scan.text[at]) == scan.needle.front() &&
@@ -291,7 +283,14 @@ void ForEachLineHoldingAPlace(const LineList& lines, std::size_t first, std::siz
 
 void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, unsigned code_page,
                        const std::function<void(std::span<const std::size_t>)>& found_run) {
-  const std::string_view keyword = PlainKeyword(folded_pattern);
+  // Taken apart once for the whole search: a pattern of many stars costs each line its own
+  // length, not the pattern's too. A pattern of stars around a keyword without wildcards (the
+  // usual search, however many stars) is looked for by that keyword; where holding it is not the
+  // whole match (two or more final stars), each line that holds it is matched as well.
+  const std::string_view pattern = folded_pattern.substr(0, folded_pattern.find('\0'));
+  const PreparedPattern prepared(pattern);
+  const std::string_view keyword = prepared.Needle();
+  const bool keyword_decides = prepared.NeedleIsTheWholeMatch();
   // An ASCII keyword is found in the lines' own bytes with ASCII case ignored: folding changes
   // no other byte into ASCII, so every line that holds the keyword folded is among the hits.
   // Only where a trail byte may be an ASCII capital (a line of a double-byte code page with
@@ -301,7 +300,6 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
   // bytes by the matcher that lowers ASCII as it compares, where no line holds a NUL (the
   // matcher would end a line there) and folding cannot differ from lowering ASCII (a line of a
   // double-byte code page with bytes from 0x80 is folded first).
-  const std::string_view pattern = folded_pattern.substr(0, folded_pattern.find('\0'));
   const bool nul_free = !lines.has_nul_line();
   const bool lowering_match = !ascii_keyword && nul_free && IsAscii(pattern);
   const bool double_byte = IsLeadByte(0x81, code_page);
@@ -311,7 +309,6 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
   std::string scratch;              // one line, folded
   std::vector<std::size_t> places;  // of the keyword in one piece
   std::vector<std::size_t> run;     // the matching lines of one piece
-  const auto add_to_run = [&run](std::size_t i) { run.push_back(i); };
   for (std::size_t first = 0; first < count;) {
     // The piece: lines [first, last), bytes [start, start + size) of the block.
     const std::size_t start = lines.offset(first);
@@ -333,7 +330,11 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       ForEachLineHoldingAPlace(
           lines, first, last, start, places, keyword.size(), [&](std::size_t i) {
             const std::string_view line = lines[i];
-            if (!double_byte || IsAscii(line) || HoldsFolded(line, keyword, code_page, scratch)) {
+            // A line here holds no NUL (that piece takes the matcher's way).
+            const bool folds_as_ascii = !double_byte || IsAscii(line);
+            if (folds_as_ascii ? keyword_decides || prepared.MatchesLoweringAscii(line)
+                               : HoldsFolded(line, keyword, code_page, scratch) &&
+                                     (keyword_decides || prepared.Matches(scratch))) {
               run.push_back(i);
             }
           });
@@ -341,8 +342,8 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       for (std::size_t i = first; i < last; ++i) {
         const std::string_view line = lines[i];
         const bool matches = double_byte && !IsAscii(line)
-                                 ? MatchText(AnsiLowerCase(line, code_page), pattern)
-                                 : MatchTextLoweringAscii(line, pattern);
+                                 ? prepared.Matches(AnsiLowerCase(line, code_page))
+                                 : prepared.MatchesLoweringAscii(line);
         if (matches) run.push_back(i);
       }
     } else {
@@ -352,7 +353,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
         for (std::size_t i = first; i < last; ++i) {
           const std::string_view line = lines[i];
           char* const at = folded + (lines.offset(i) - start);
-          std::memcpy(at, line.data(), line.size());
+          if (!line.empty()) std::memcpy(at, line.data(), line.size());
           AnsiLowerCaseInPlace(at, line.size(), code_page);
         }
       }
@@ -362,11 +363,15 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
              hit += 1 + FindLiteral(folded + hit + 1, size - hit - 1, keyword)) {
           places.push_back(hit);
         }
-        ForEachLineHoldingAPlace(lines, first, last, start, places, keyword.size(), add_to_run);
+        ForEachLineHoldingAPlace(
+            lines, first, last, start, places, keyword.size(), [&](std::size_t i) {
+              const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
+              if (keyword_decides || prepared.Matches(line)) run.push_back(i);
+            });
       } else {
         for (std::size_t i = first; i < last; ++i) {
           const std::string_view line(folded + (lines.offset(i) - start), lines[i].size());
-          if (MatchText(line, folded_pattern)) run.push_back(i);
+          if (prepared.Matches(line)) run.push_back(i);
         }
       }
     }

@@ -3,8 +3,9 @@
 // A pattern under the usual rules is head*seg*seg*...*tail: head must sit at the start of the
 // text, tail at its end, and the segments in between, each of fixed length, in order without
 // overlap. Placing each segment at its leftmost fit leaves the most room for the ones after it,
-// so one left-to-right pass decides the match: O(text * pattern) at worst, O(1) memory, and a
-// plain keyword costs one substring search.
+// so one left-to-right pass decides the match: O(text * pattern) at worst, and a plain keyword
+// costs one substring search. The pattern is taken apart once (PreparedPattern), so that a
+// search of many lines does not walk a long pattern again for each of them.
 #include "core/ZiFuChuanSouSuo.h"
 
 #include <cstddef>
@@ -43,12 +44,6 @@ bool FitsAt(const char* at, std::string_view segment) {
     if (segment[i] != '?' && segment[i] != TextByte<kLowerAscii>(at[i])) return false;
   }
   return true;
-}
-
-template <bool kLowerAscii>
-bool FitsAt(std::string_view text, std::size_t at, std::string_view segment) {
-  return at <= text.size() && segment.size() <= text.size() - at &&
-         FitsAt<kLowerAscii>(text.data() + at, segment);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -123,22 +118,26 @@ std::size_t FindIgnoringAsciiCase(std::string_view text, std::size_t from,
   return kNone;
 }
 
-// The leftmost position from `from` on where the segment fits, or kNone.
+}  // namespace
+
+// The leftmost position from `from` on where the piece fits, or kNone.
 template <bool kLowerAscii>
-std::size_t FindSegment(std::string_view text, std::size_t from, std::string_view segment) {
+std::size_t PreparedPattern::Find(std::string_view text, std::size_t from,
+                                  const Piece& piece) const {
+  const std::string_view segment = View(piece);
   if (from > text.size() || segment.size() > text.size() - from) return kNone;
-  if (segment.find('?') == kNone) {  // the usual keyword
+  if (!piece.has_question) {  // the usual keyword
     if constexpr (kLowerAscii) {
       return FindIgnoringAsciiCase(text, from, segment);
     } else {
       return text.find(segment, from);
     }
   }
-  const std::size_t anchor = segment.find_first_not_of('?');
+  const std::size_t anchor = piece.anchor;
   if (anchor == kNone) return from;  // only '?': any room of that length will do
 
-  // A segment with '?' in it: look for its first literal byte (with memchr where bytes compare
-  // as they are), then compare.
+  // A piece with '?' in it: look for its first literal byte (with memchr where bytes compare as
+  // they are), then compare.
   const std::size_t last_start = text.size() - segment.size();
   const char wanted = segment[anchor];
   std::size_t start = from;
@@ -158,67 +157,95 @@ std::size_t FindSegment(std::string_view text, std::size_t from, std::string_vie
   return kNone;
 }
 
-// The whole text against the whole pattern under the usual rules: '*' any run of bytes, none
-// included, '?' one byte, every other byte itself.
-template <bool kLowerAscii>
-bool MatchUsual(std::string_view text, std::string_view pattern) {
-  const std::size_t first_star = pattern.find('*');
-  if (first_star == kNone) {
-    return text.size() == pattern.size() && FitsAt<kLowerAscii>(text.data(), pattern);
+// Write the pattern as Q followed by its run of k final stars (Q empty or ending in another
+// byte). Under the usual rules ('*' any run of bytes, none included, '?' one byte, every other
+// byte itself) the text must match Q when k is 0 and Q* when k is 1; when k is 2 or more, Q*
+// must match the text without its last byte, which the final stars need at least. Runs of stars
+// inside change nothing under the usual rules, so they are collapsed to one.
+PreparedPattern::PreparedPattern(std::string_view pattern) {
+  pattern = pattern.substr(0, pattern.find('\0'));
+  const std::size_t last_other = pattern.find_last_not_of('*');
+  const std::size_t q_size = last_other == kNone ? 0 : last_other + 1;
+  const std::size_t final_stars = pattern.size() - q_size;
+  drops_last_ = final_stars >= 2;
+  const std::string_view usual = pattern.substr(0, q_size + (final_stars > 0 ? 1 : 0));
+  bytes_.reserve(usual.size());
+  for (const char c : usual) {
+    if (c == '*' && !bytes_.empty() && bytes_.back() == '*') continue;
+    bytes_.push_back(c);
   }
 
-  const std::size_t last_star = pattern.rfind('*');
-  const std::string_view head = pattern.substr(0, first_star);
-  const std::string_view tail = pattern.substr(last_star + 1);
-  if (head.size() > text.size() || tail.size() > text.size() - head.size()) return false;
-  if (!FitsAt<kLowerAscii>(text, 0, head) ||
-      !FitsAt<kLowerAscii>(text, text.size() - tail.size(), tail)) {
+  const auto piece = [this](std::size_t at, std::size_t size) {
+    const std::string_view bytes(bytes_.data() + at, size);
+    const bool has_question = bytes.find('?') != kNone;
+    return Piece{at, size, has_question ? bytes.find_first_not_of('?') : 0, has_question};
+  };
+  const std::size_t first_star = bytes_.find('*');
+  has_star_ = first_star != kNone;
+  if (!has_star_) {
+    head_ = piece(0, bytes_.size());
+    return;
+  }
+  const std::size_t last_star = bytes_.rfind('*');
+  head_ = piece(0, first_star);
+  tail_ = piece(last_star + 1, bytes_.size() - last_star - 1);
+  for (std::size_t p = first_star + 1; p < last_star;) {
+    const std::size_t next_star = bytes_.find('*', p);
+    middle_.push_back(piece(p, next_star - p));  // never empty: the runs are collapsed
+    p = next_star + 1;
+  }
+}
+
+template <bool kLowerAscii>
+bool PreparedPattern::Match(std::string_view text) const {
+  if (drops_last_) {
+    if (text.empty()) return false;
+    text.remove_suffix(1);
+  }
+  if (!has_star_) {
+    return text.size() == head_.size && FitsAt<kLowerAscii>(text.data(), View(head_));
+  }
+  if (head_.size > text.size() || tail_.size > text.size() - head_.size) return false;
+  if (!FitsAt<kLowerAscii>(text.data(), View(head_)) ||
+      !FitsAt<kLowerAscii>(text.data() + text.size() - tail_.size, View(tail_))) {
     return false;
   }
 
-  const std::string_view middle = text.substr(head.size(), text.size() - head.size() - tail.size());
-  std::size_t used = 0;  // bytes of `middle` taken by the segments placed so far
-  for (std::size_t p = first_star + 1; p < last_star;) {
-    const std::size_t next_star = pattern.find('*', p);
-    const std::string_view segment = pattern.substr(p, next_star - p);
-    if (!segment.empty()) {
-      const std::size_t found = FindSegment<kLowerAscii>(middle, used, segment);
-      if (found == kNone) return false;
-      used = found + segment.size();
-    }
-    p = next_star + 1;
+  // Placing each piece at its leftmost fit leaves the most room for the ones after it.
+  const std::string_view middle = text.substr(head_.size, text.size() - head_.size - tail_.size);
+  std::size_t used = 0;  // bytes of `middle` taken by the pieces placed so far
+  for (const Piece& piece : middle_) {
+    const std::size_t found = Find<kLowerAscii>(middle, used, piece);
+    if (found == kNone) return false;
+    used = found + piece.size;
   }
   return true;
 }
 
-// pattern = Q followed by its run of final stars; Q is empty or ends in another byte.
-template <bool kLowerAscii>
-bool MatchWhole(std::string_view text, std::string_view pattern) {
-  const std::size_t last_other = pattern.find_last_not_of('*');
-  const std::size_t q_size = last_other == kNone ? 0 : last_other + 1;
-  const std::size_t final_stars = pattern.size() - q_size;
-  if (final_stars == 0) return MatchUsual<kLowerAscii>(text, pattern);
-
-  // One final star takes any rest of the text; it is a prefix of the pattern, so no copy.
-  const std::string_view q_star = pattern.substr(0, q_size + 1);
-  if (final_stars == 1) return MatchUsual<kLowerAscii>(text, q_star);
-
-  // Two or more final stars need at least one byte: the text's last byte goes to them.
-  return !text.empty() && MatchUsual<kLowerAscii>(text.substr(0, text.size() - 1), q_star);
+std::string_view PreparedPattern::Needle() const {
+  if (!has_star_ || head_.size != 0 || tail_.size != 0 || middle_.size() != 1 ||
+      middle_.front().has_question) {
+    return {};
+  }
+  return View(middle_.front());
 }
 
-}  // namespace
+bool PreparedPattern::Matches(std::string_view text) const {
+  // A NUL byte ends the text, as in the C strings the search has always compared (no entry or
+  // keyword holds one).
+  return Match<false>(text.substr(0, text.find('\0')));
+}
+
+bool PreparedPattern::MatchesLoweringAscii(std::string_view text) const {
+  return Match<true>(text);
+}
 
 bool MatchText(std::string_view text, std::string_view pattern) {
-  // A NUL byte ends either string, as in the C strings the search has always compared (no entry
-  // or keyword holds one).
-  text = text.substr(0, text.find('\0'));
-  pattern = pattern.substr(0, pattern.find('\0'));
-  return MatchWhole<false>(text, pattern);
+  return PreparedPattern(pattern).Matches(text);
 }
 
 bool MatchTextLoweringAscii(std::string_view text, std::string_view pattern) {
-  return MatchWhole<true>(text, pattern);
+  return PreparedPattern(pattern).MatchesLoweringAscii(text);
 }
 
 }  // namespace lindavar

@@ -32,7 +32,8 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Reads the file whole; other readers are allowed meanwhile, writers refused.
+  // Reads the file whole; other readers are allowed meanwhile, writers refused. A file another
+  // program holds for a moment is tried again (kShareRetryTotalMs).
   virtual ReadResult ReadWhole(const std::string& path) = 0;
 
   // Sets the attributes to archive alone (Windows; on POSIX nothing). The result is ignored.
@@ -45,7 +46,9 @@ class FileSystem {
   // be open to writing by us, as it must be to be cut and rewritten; a rename alone would pass
   // over its own rights. Raises EFCreateError (with `path`) when the file cannot be opened for
   // writing or the temporary cannot be created, EWriteError when writing, flushing or replacing
-  // fails. After a failure the file holds its former bytes and no temporary file is left.
+  // fails. After a failure the file holds its former bytes and no temporary file is left. A step
+  // refused because another program holds the file for a moment is tried again
+  // (kShareRetryTotalMs in all); a refusal of the rights is not.
   virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
 };
 
@@ -76,11 +79,22 @@ enum class FileStep {
   kCreateTemporary,  // creating the temporary file beside it
   kWrite,            // one write of at most kFileChunk bytes
   kFlush,            // flushing a written file to the disk
-  kReplace,          // putting the temporary in the file's place
+  kClose,            // closing the written temporary file (the handle is closed all the same)
+  kReplace,          // putting the temporary in the file's place; on Windows a refusal with
+                     // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 first moves the file to the backup
+                     // name, as ReplaceFileW leaves it when it fails so
 };
 
 // Files are read and written in pieces of this size, so that a failure can come part-way.
 inline constexpr std::size_t kFileChunk = 1 << 20;
+
+// Another program (a virus scanner, the search indexer, a backup tool) may hold the file open
+// without sharing for a moment. Windows then refuses an open, a create or the replacement with a
+// sharing or lock violation; the file layer tries again after waits that grow from the first to
+// the longest, for this long in all, before it gives up with the error it got.
+inline constexpr unsigned kShareRetryFirstWaitMs = 10;
+inline constexpr unsigned kShareRetryLongestWaitMs = 250;
+inline constexpr unsigned kShareRetryTotalMs = 2000;
 
 // Asked before each of those calls. A non-zero system error code (errno on POSIX, a Win32 code
 // on Windows) makes the call fail with that code as though the system had refused it.
@@ -88,6 +102,9 @@ class FaultHook {
  public:
   virtual ~FaultHook() = default;
   virtual unsigned long Before(FileStep step) = 0;
+  // Takes the place of the wait before trying a refused step again, so that a test need not
+  // spend the time.
+  virtual void Wait(unsigned milliseconds) = 0;
 };
 
 // The system's ANSI code page (GetACP on Windows; 65001 on POSIX, where text is UTF-8).

@@ -1,4 +1,4 @@
-// A click or a key on a list box, turned into the selection a native (Windows) list box makes.
+// A click or a key on a list box, turned into the selection a native list box would report.
 #include "vcl/ListInput.h"
 
 #include <algorithm>

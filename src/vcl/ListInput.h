@@ -1,6 +1,6 @@
-// The extended selection of a native (Windows) list box, as the class library decides it: what a
-// click or a key on a row selects. A front end whose toolkit has other rules (Qt) reports the
-// user's clicks and keys through these; tests drive a list box with them.
+// The extended selection of a native Windows list box, for a front end whose toolkit decides
+// selection otherwise (Qt's extended selection keeps rows a Windows list drops): a click or a key
+// on a row becomes the selection the list box then reports. Tests drive lists through it too.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 
 #include "core/AnsiText.h"
 #include "platform/Platform.h"
-#include "support/ListInput.h"
+#include "vcl/ListInput.h"
 
 namespace lindavar::apptest {
 
@@ -62,7 +62,7 @@ void FormTest::Press(TButton* button) {
 }
 
 void FormTest::ClickRow(TListBox* list, std::size_t row, bool shift, bool ctrl) {
-  Application().Dispatch([=] { support::ClickItem(*list, row, shift, ctrl); });
+  Application().Dispatch([=] { ClickItem(*list, row, shift, ctrl); });
 }
 
 void FormTest::SelectRows(TListBox* list, const std::vector<std::size_t>& rows) {

@@ -311,6 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveFault{"CreateRefused", platform::FileStep::kCreateTemporary, true},
                       SaveFault{"WriteFails", platform::FileStep::kWrite, false},
                       SaveFault{"FlushFails", platform::FileStep::kFlush, false},
+                      SaveFault{"CloseFails", platform::FileStep::kClose, false},
                       SaveFault{"ReplaceFails", platform::FileStep::kReplace, false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -65,6 +65,44 @@ TEST(LineSearchTest, FindsEachLineOnceInItsOwnCase) {
   EXPECT_EQ(Found(lines, "zzz", kCodePageUtf8), Rows{});
 }
 
+// Stars around a keyword are looked for by the keyword; two or more final stars also need a byte
+// after it, which each line holding the keyword is then matched for.
+TEST(LineSearchTest, RunsOfStarsAroundAKeywordGiveWhatMatchingEachLineGives) {
+  const LineList lines = ListOf({"0.0.0.0 ads", "0.0.0.0 ads.x", "ADS", "adsads",
+                                 "x\xB0\xA1"
+                                 "ads",
+                                 "\xB0\xA1"
+                                 "ADS!",
+                                 ""});
+  const std::vector<std::string> keywords = {"ads",
+                                             "**ads",
+                                             "ads**",
+                                             "***ads***",
+                                             "*ads*",
+                                             std::string(500, '*') + "ads",
+                                             "ads" + std::string(500, '*'),
+                                             "\xB0\xA1*ads*"};
+  for (const unsigned code_page : {kCodePageUtf8, kCodePageGbk}) {
+    for (const std::string& keyword : keywords) {
+      SCOPED_TRACE(keyword.substr(0, 12));
+      EXPECT_EQ(Found(lines, keyword, code_page), Expected(lines, keyword, code_page));
+    }
+  }
+  EXPECT_EQ(Found(lines, "ads**", kCodePageUtf8), (Rows{1, 3, 5}));  // a byte after "ads"
+}
+
+// Only empty lines: the list's store was never made, and no scan may hand its null to the C
+// library (an empty file, then Add of "http://", then a search).
+TEST(LineSearchTest, ALineListOfOnlyEmptyLinesHasNoStoreAndFindsNothing) {
+  const LineList lines = ListOf({"", ""});
+  for (const unsigned code_page : {kCodePageUtf8, kCodePageGbk}) {
+    for (const char* keyword : {"http", "h", "a?", "*", "\xB0\xA1"}) {
+      SCOPED_TRACE(keyword);
+      EXPECT_EQ(Found(lines, keyword, code_page), Rows{});
+    }
+  }
+}
+
 // The lines lie back to back in the block: a keyword must never be found across two of them,
 // in the line ends of a block read whole, or in the space a removed line left behind.
 TEST(LineSearchTest, NeverFindsAKeywordAcrossLinesOrInUnusedSpace) {

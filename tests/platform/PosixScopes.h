@@ -84,6 +84,27 @@ class BindMount {
   bool ok_ = false;
 };
 
+// A small file system of its own at `target` (an empty folder), so that a test can fill it: a
+// full disk that needs no real disk.
+class TmpfsMount {
+ public:
+  TmpfsMount(const std::string& target, std::size_t bytes) : target_(target) {
+    const std::string options = "size=" + std::to_string(bytes);
+    ok_ = OwnMountTable() &&
+          ::mount("tmpfs", target.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  }
+  ~TmpfsMount() {
+    if (ok_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string target_;
+  bool ok_ = false;
+};
+
 }  // namespace lindavar::platform
 
 #endif  // _WIN32

@@ -1,7 +1,11 @@
 // Reading the hosts file whole: exact bytes, and the three ways of failing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "support/ScriptedFileSystem.h"
@@ -123,6 +127,59 @@ TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
 #else
   GTEST_SKIP() << "POSIX files have no share modes";
 #endif
+}
+
+// Another program rewrites the file in place, again and again, between two contents of other
+// sizes, while it is read: a read gives what the file held at one moment or counts as not read
+// whole, never bytes of both contents (on Windows the share modes keep the writer out; elsewhere
+// the read is checked against the file's size and times and tried again).
+TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
+  const std::string path = dir_.File("hosts");
+  const std::string small(300 * 1024, 's');
+  const std::string large(3 * kFileChunk + 17, 'L');
+  support::WriteFileBytes(path, small);
+  std::atomic<bool> stop{false};
+  std::atomic<int> rewrites{0};
+  std::thread writer([&] {
+    for (int i = 0; !stop; ++i) {
+      // Not the support helper: a refused open (the reader's share mode) is no failure here.
+      if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        const std::string& bytes = i % 2 == 0 ? large : small;
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        ++rewrites;
+      }
+#ifdef _WIN32
+      // A gap now and then, or the reader's tries would all meet the writer.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#endif
+    }
+  });
+  auto files = MakeFileSystem();
+  int whole = 0;
+  // Until the writer has rewritten it many times (and no more than a few seconds' worth).
+  for (int i = 0; i < 100 || (rewrites < 50 && i < 5000); ++i) {
+    const ReadResult result = files->ReadWhole(path);
+    if (result.status == ReadStatus::kOk) {
+      ++whole;
+      // The file only ever holds a start of one content (it is cut, then written from its
+      // start), so that is all a whole read may give: never bytes of both.
+      const std::string_view bytes = result.bytes.view();
+      const bool one_content =
+          (bytes.find_first_not_of('s') == std::string_view::npos &&
+           bytes.size() <= small.size()) ||
+          (bytes.find_first_not_of('L') == std::string_view::npos && bytes.size() <= large.size());
+      EXPECT_TRUE(one_content) << "a read of " << bytes.size() << " bytes mixing both contents";
+    } else {
+      // Not read whole: read and found changing, or (Windows) held by the writer throughout.
+      EXPECT_TRUE(result.status == ReadStatus::kReadFailed ||
+                  result.status == ReadStatus::kOpenFailed);
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(rewrites.load(), 0);
+  RecordProperty("whole_reads", whole);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The scripted file system: the real one, asking the script before each system call.
 #include "support/ScriptedFileSystem.h"
 
+#include <chrono>
 #include <deque>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace lindavar::support {
 
@@ -12,6 +15,7 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
     platform::FileStep step;
     unsigned long code;
     int skip;
+    int times;  // calls still to fail; negative: every call from then on
   };
 
   unsigned long Before(platform::FileStep step) override {
@@ -21,14 +25,22 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
         --it->skip;
         return 0;
       }
-      unsigned long code = it->code;
-      faults.erase(it);
+      const unsigned long code = it->code;
+      if (it->times > 0 && --it->times == 0) faults.erase(it);
       return code;
     }
     return 0;
   }
 
+  void Wait(unsigned milliseconds) override {
+    waits.push_back(milliseconds);
+    if (wait_for_real) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  bool wait_for_real = false;
+
   std::deque<Fault> faults;
+  std::vector<unsigned> waits;
   std::deque<platform::ReadResult> results;
 };
 
@@ -37,16 +49,30 @@ ScriptedFileSystem::ScriptedFileSystem()
 
 ScriptedFileSystem::~ScriptedFileSystem() = default;
 
-void ScriptedFileSystem::FailStep(platform::FileStep step, unsigned long code, int skip) {
-  script_->faults.push_back({step, code, skip});
+void ScriptedFileSystem::FailStep(platform::FileStep step, unsigned long code, int skip,
+                                  int times) {
+  script_->faults.push_back({step, code, skip, times});
+}
+
+void ScriptedFileSystem::ClearScript() {
+  script_->faults.clear();
+  script_->results.clear();
 }
 
 void ScriptedFileSystem::ReturnOnNextRead(platform::ReadResult result) {
   script_->results.push_back(std::move(result));
 }
 
+const std::vector<unsigned>& ScriptedFileSystem::waits() const { return script_->waits; }
+
+void ScriptedFileSystem::ClearWaits() { script_->waits.clear(); }
+
+void ScriptedFileSystem::WaitForReal(bool real) { script_->wait_for_real = real; }
+
 int ScriptedFileSystem::PendingScript() const {
-  return static_cast<int>(script_->faults.size() + script_->results.size());
+  int pending = static_cast<int>(script_->results.size());
+  for (const Script::Fault& fault : script_->faults) pending += fault.times > 0 ? 1 : 0;
+  return pending;
 }
 
 std::vector<std::string> ScriptedFileSystem::CallNames() const {

@@ -22,9 +22,12 @@ class ScriptedFileSystem : public platform::FileSystem {
   ~ScriptedFileSystem() override;
 
   // Makes a coming system call of `step` fail with `code`: the first `skip` calls of that step go
-  // through, the next one fails, once. Faults for several steps may wait at the same time; those
-  // for one step come in the order they were scripted.
-  void FailStep(platform::FileStep step, unsigned long code, int skip = 0);
+  // through, the next `times` ones fail (kForever: every one from then on, until ClearScript).
+  // Faults for several steps may wait at the same time; those for one step come in the order
+  // they were scripted.
+  static constexpr int kForever = -1;
+  void FailStep(platform::FileStep step, unsigned long code, int skip = 0, int times = 1);
+  void ClearScript();
 
   // ReadWhole cannot open the file (kMissing for a not-found code, kOpenFailed otherwise).
   void FailNextOpen(unsigned long code) { FailStep(platform::FileStep::kOpenForRead, code); }
@@ -44,7 +47,13 @@ class ScriptedFileSystem : public platform::FileSystem {
   // The next ReadWhole gives `result` without touching the disk.
   void ReturnOnNextRead(platform::ReadResult result);
 
-  // Scripted faults and results not used yet.
+  // The waits the file layer asked for before trying a refused step again, in milliseconds, in
+  // order; none is spent for real unless WaitForReal(true) (for another program's real lock).
+  const std::vector<unsigned>& waits() const;
+  void ClearWaits();
+  void WaitForReal(bool real);
+
+  // Scripted faults and results not used yet (faults scripted for ever not counted).
   int PendingScript() const;
 
   const std::vector<Call>& calls() const { return calls_; }

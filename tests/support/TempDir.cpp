@@ -118,9 +118,13 @@ std::string TempDir::File(std::string_view name) const {
 }
 
 std::vector<std::string> TempDir::Names(std::string_view subfolder) const {
+  return NamesIn(subfolder.empty() ? path_ : File(subfolder));
+}
+
+std::vector<std::string> NamesIn(const std::string& folder_path) {
   std::vector<std::string> names;
   std::error_code error;
-  fs::path folder = PathOf(subfolder.empty() ? path_ : File(subfolder));
+  fs::path folder = PathOf(folder_path);
   for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
        it.increment(error)) {
     names.push_back(NameOf(it->path()));

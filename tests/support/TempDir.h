@@ -37,6 +37,9 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // The file's exact bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::string& path);
 
+// The names in any folder, sorted, without "." and "..".
+std::vector<std::string> NamesIn(const std::string& folder);
+
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeDirectory(const std::string& path);

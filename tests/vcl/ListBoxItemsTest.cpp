@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/AnsiText.h"
-#include "support/ListInput.h"
+#include "vcl/ListInput.h"
 #include "vcl/StdCtrls.h"
 
 namespace lindavar {
@@ -152,10 +152,10 @@ TEST_F(ListBoxItemsTest, FindStringExactFoldsInTheListsCodePage) {
 TEST_F(ListBoxItemsTest, DeleteSelectedKeepsOrderAndClearsTheSelection) {
   Fill({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
   list_.SetMultiSelect(true);
-  support::ClickItem(list_, 1, false, false);
-  support::ClickItem(list_, 2, false, true);
-  support::ClickItem(list_, 5, false, true);
-  support::ClickItem(list_, 9, false, true);
+  ClickItem(list_, 1, false, false);
+  ClickItem(list_, 2, false, true);
+  ClickItem(list_, 5, false, true);
+  ClickItem(list_, 9, false, true);
   EXPECT_EQ(list_.ItemIndex(), 9);
   list_.DeleteSelected();
   EXPECT_EQ(ItemsOf(list_), (std::vector<std::string>{"0", "3", "4", "6", "7", "8"}));
@@ -163,9 +163,9 @@ TEST_F(ListBoxItemsTest, DeleteSelectedKeepsOrderAndClearsTheSelection) {
   for (std::size_t i = 0; i < list_.Count(); ++i) EXPECT_FALSE(list_.Selected(i)) << i;
   EXPECT_EQ(list_.ItemIndex(), 5);  // the caret was on row 9: clamped to the new last row
 
-  support::ClickItem(list_, 2, false, false);
-  support::ClickItem(list_, 0, false, true);
-  support::ClickItem(list_, 2, false, true);  // caret 2, only row 0 selected
+  ClickItem(list_, 2, false, false);
+  ClickItem(list_, 0, false, true);
+  ClickItem(list_, 2, false, true);  // caret 2, only row 0 selected
   list_.DeleteSelected();
   EXPECT_EQ(ItemsOf(list_), (std::vector<std::string>{"3", "4", "6", "7", "8"}));
   EXPECT_EQ(list_.ItemIndex(), 2);  // within range: the caret keeps its index
@@ -181,8 +181,8 @@ TEST_F(ListBoxItemsTest, DeleteSelectedWithNothingSelectedChangesNothing) {
 TEST_F(ListBoxItemsTest, DeleteSelectedOfEveryRowEmptiesTheList) {
   Fill({"a", "b", "c"});
   list_.SetMultiSelect(true);
-  support::ClickItem(list_, 0, false, false);
-  support::ClickItem(list_, 2, true, false);
+  ClickItem(list_, 0, false, false);
+  ClickItem(list_, 2, true, false);
   list_.DeleteSelected();
   EXPECT_EQ(list_.Count(), 0u);
   EXPECT_EQ(list_.SelCount(), 0u);
@@ -264,7 +264,7 @@ TEST(ListBoxSelectionModelTest, SelectionFollowsEveryChangeOfTheItems) {
       model.push_back(false);
     } else if (op < 45) {
       const std::size_t row = rng() % count;
-      support::ClickItem(list, row, false, true);  // Ctrl: toggles the row
+      ClickItem(list, row, false, true);  // Ctrl: toggles the row
       model[row] = !model[row];
     } else if (op < 55) {
       const std::size_t row = rng() % count;
@@ -273,7 +273,7 @@ TEST(ListBoxSelectionModelTest, SelectionFollowsEveryChangeOfTheItems) {
       model[row] = on;
     } else if (op < 65) {
       const std::size_t row = rng() % count;
-      support::ClickItem(list, row, false, false);  // plain: only this row
+      ClickItem(list, row, false, false);  // plain: only this row
       model.assign(count, false);
       model[row] = true;
     } else if (op < 78) {

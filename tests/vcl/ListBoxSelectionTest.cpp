@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ListInput.h"
+#include "vcl/ListInput.h"
 #include "vcl/StdCtrls.h"
 
 namespace lindavar {
 namespace {
 
-using Key = support::ListKey;
+using Key = ListKey;
 
 std::vector<std::size_t> SelectedRows(const TListBox& list) {
   std::vector<std::size_t> rows;
@@ -49,9 +49,9 @@ class ListBoxSelectionTest : public ::testing::Test {
   void Apply(const std::vector<Input>& inputs) {
     for (const Input& input : inputs) {
       if (input.what == Input::kClick) {
-        support::ClickItem(list_, input.row, input.shift, input.ctrl);
+        ClickItem(list_, input.row, input.shift, input.ctrl);
       } else {
-        support::KeyDown(list_, input.key, input.shift, input.ctrl);
+        KeyDown(list_, input.key, input.shift, input.ctrl);
       }
     }
   }
@@ -109,9 +109,9 @@ TEST_F(ListBoxSelectionTest, ExtendedSelectionSequences) {
     list.SetMultiSelect(true);
     for (const Input& input : c.inputs) {
       if (input.what == Input::kClick) {
-        support::ClickItem(list, input.row, input.shift, input.ctrl);
+        ClickItem(list, input.row, input.shift, input.ctrl);
       } else {
-        support::KeyDown(list, input.key, input.shift, input.ctrl);
+        KeyDown(list, input.key, input.shift, input.ctrl);
       }
     }
     EXPECT_EQ(SelectedRows(list), c.selected) << c.name;
@@ -183,7 +183,7 @@ TEST_F(ListBoxSelectionTest, EmptyMultiSelectListHasCaretZero) {
   list.SetMultiSelect(true);
   EXPECT_EQ(list.ItemIndex(), 0);
   list.Items().Add("x");
-  support::ClickItem(list, 0, false, false);
+  ClickItem(list, 0, false, false);
   list.Items().Delete(0);
   EXPECT_EQ(list.ItemIndex(), 0);
 }
@@ -223,8 +223,8 @@ TEST_F(ListBoxSelectionTest, InputOnNoRowFiresNothing) {
   TListBox empty("ListBoxSearch");
   int empty_clicks = 0;
   empty.OnClick = [&](TObject*) { ++empty_clicks; };
-  support::ClickItem(empty, 0, false, false);
-  support::KeyDown(empty, Key::kDown, false, false);
+  ClickItem(empty, 0, false, false);
+  KeyDown(empty, Key::kDown, false, false);
   EXPECT_EQ(clicks_, 0);
   EXPECT_EQ(empty_clicks, 0);
 }

@@ -77,6 +77,9 @@ void SyncFolder(const std::string& folder) {
   if (fd.valid()) ::fsync(fd.get());
 }
 
+// Reads of a file another program keeps changing, before it counts as not read whole.
+constexpr int kChangingFileReads = 5;
+
 class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(FaultHook* faults) : faults_(faults) {}
@@ -165,8 +168,29 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
       const auto size = static_cast<std::size_t>(info.st_size);
       result.bytes.reserve(RoomForFileOf(size));  // advised as a large block
     }
-    if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true))
-      result.status = ReadStatus::kReadFailed;
+    // No share mode keeps another program from rewriting the file while it is read here: the
+    // bytes count only when the file has the same size and times after the read as before it
+    // and the read gave that size; else it is read again, and after a few tries it counts as
+    // not read whole (so that no save writes over what was not loaded).
+    for (int attempt = 0;; ++attempt) {
+      if (attempt > 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) return {ReadStatus::kReadFailed, {}};
+      result.bytes.resize_for_overwrite(0);
+      if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true)) {
+        result.status = ReadStatus::kReadFailed;
+        break;
+      }
+      struct stat after {};
+      if (::fstat(fd.get(), &after) != 0) return {ReadStatus::kReadFailed, {}};
+      const bool unchanged =
+          after.st_size == info.st_size && after.st_mtim.tv_sec == info.st_mtim.tv_sec &&
+          after.st_mtim.tv_nsec == info.st_mtim.tv_nsec &&
+          after.st_ctim.tv_sec == info.st_ctim.tv_sec &&
+          after.st_ctim.tv_nsec == info.st_ctim.tv_nsec &&
+          (info.st_size == 0 || result.bytes.size() == static_cast<std::size_t>(info.st_size));
+      if (unchanged) break;
+      if (attempt + 1 == kChangingFileReads) return {ReadStatus::kReadFailed, {}};
+      info = after;
+    }
   } catch (const std::bad_alloc&) {
     result = {ReadStatus::kReadFailed, {}};
   }
@@ -212,7 +236,9 @@ void PosixFileSystem::SaveReplacing(const std::string& path, std::string_view by
     return;
   }
   if (::fchmod(temp.get(), exists ? original.st_mode & 07777 : 0644) != 0) throw EWriteError();
-  if (!Flush(temp.get(), /*hooked=*/true) || !temp.Close()) throw EWriteError();
+  if (!Flush(temp.get(), /*hooked=*/true)) throw EWriteError();
+  const bool close_refused = Refused(FileStep::kClose);
+  if (!temp.Close() || close_refused) throw EWriteError();
 
   int rename_error = 0;
   if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {

@@ -79,6 +79,51 @@ std::wstring UniqueSuffix() {
   return suffix;
 }
 
+// The errors another program's handle causes for as long as it holds the file: without sharing
+// (a sharing violation at an open, a lock violation where it locked bytes), or open without
+// delete sharing while ReplaceFileW renames (it then reports that it could not move the one file
+// or the other). ERROR_ACCESS_DENIED is never among them: it means no rights, which waiting does
+// not mend, and the user must be told at once.
+bool HeldByAnotherProgram(DWORD error) {
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The waits of one read or one save: growing from the first to the longest, no more than
+// kShareRetryTotalMs in all.
+class ShareRetry {
+ public:
+  explicit ShareRetry(FaultHook* faults) : faults_(faults) {}
+
+  // Waits and returns true when `error` may pass once the other program lets go and time is
+  // left; false when the step has failed for good.
+  bool WaitAfter(DWORD error) {
+    if (!HeldByAnotherProgram(error) || waited_ >= kShareRetryTotalMs) return false;
+    const unsigned wait = std::min(next_, kShareRetryTotalMs - waited_);
+    if (faults_ != nullptr) {
+      faults_->Wait(wait);
+    } else {
+      Sleep(wait);
+    }
+    waited_ += wait;
+    next_ = std::min(next_ * 2, kShareRetryLongestWaitMs);
+    return true;
+  }
+
+ private:
+  FaultHook* faults_;
+  unsigned next_ = kShareRetryFirstWaitMs;
+  unsigned waited_ = 0;
+};
+
 class WindowsFileSystem final : public FileSystem {
  public:
   explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
@@ -99,19 +144,46 @@ class WindowsFileSystem final : public FileSystem {
     return true;
   }
 
-  HANDLE Open(FileStep step, const std::wstring& path, DWORD access, DWORD share,
-              DWORD disposition) {
+  // The replacement's refusal; one that says the file went to the backup name leaves it there,
+  // as ReplaceFileW does, so that the recovery from it is what a test sees.
+  bool RefusedReplace(const std::wstring& target, const std::wstring& backup) {
+    if (!Refused(FileStep::kReplace)) return false;
+    const DWORD error = GetLastError();
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      MoveFileExW(target.c_str(), backup.c_str(), 0);
+      SetLastError(error);
+    }
+    return true;
+  }
+
+  HANDLE OpenOnce(FileStep step, const std::wstring& path, DWORD access, DWORD share,
+                  DWORD disposition) {
     if (Refused(step)) return INVALID_HANDLE_VALUE;
     return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
+  }
+
+  // Opens, trying again while another program holds the file; the last error is the open's.
+  HANDLE Open(FileStep step, const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+              ShareRetry& retry) {
+    for (;;) {
+      HANDLE handle = OpenOnce(step, path, access, share, disposition);
+      if (handle != INVALID_HANDLE_VALUE) return handle;
+      const DWORD error = GetLastError();
+      if (!retry.WaitAfter(error)) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+      }
+    }
   }
 
   FaultHook* faults_;
 };
 
 ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
+  ShareRetry retry(faults_);
   Handle file(Open(FileStep::kOpenForRead, WideFromAnsi(path), GENERIC_READ, FILE_SHARE_READ,
-                   OPEN_EXISTING));
+                   OPEN_EXISTING, retry));
   if (!file.valid()) {
     DWORD error = GetLastError();
     bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -136,8 +208,11 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   while (done < result.bytes.size()) {
     DWORD piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
     DWORD got = 0;
-    if (Refused(FileStep::kRead) ||
-        !ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr) || got == 0) {
+    const bool read = !Refused(FileStep::kRead) &&
+                      ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr);
+    if (!read || got == 0) {
+      // A range another program has locked can be read once it lets go.
+      if (!read && retry.WaitAfter(GetLastError())) continue;
       result.bytes.resize_for_overwrite(done);
       result.status = ReadStatus::kReadFailed;
       break;
@@ -152,9 +227,10 @@ void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view 
 
   // The file must open for writing with no sharing, as it had to be when it was created anew:
   // this refuses a read-only file, a folder, and a file another program holds open.
+  ShareRetry retry(faults_);
   bool exists = false;
   {
-    Handle probe(Open(FileStep::kOpenForWrite, target, GENERIC_WRITE, 0, OPEN_EXISTING));
+    Handle probe(Open(FileStep::kOpenForWrite, target, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
     if (probe.valid()) {
       exists = true;
       // Windows refuses to write a read-only file even to an administrator; wine lets root
@@ -183,7 +259,7 @@ void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view 
   DWORD create_error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
     temp = prefix + L"." + name + L".lindavar-" + UniqueSuffix();
-    out.reset(Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW));
+    out.reset(Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW, retry));
     if (!out.valid()) {
       create_error = GetLastError();
       if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) break;
@@ -203,12 +279,13 @@ void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view 
     done += put;
   }
   if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
-  if (!out.Close()) throw EWriteError();
+  const bool close_refused = Refused(FileStep::kClose);
+  if (!out.Close() || close_refused) throw EWriteError();
 
   if (!exists) {
-    if (Refused(FileStep::kReplace) ||
-        !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      throw EWriteError();
+    while (Refused(FileStep::kReplace) ||
+           !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      if (!retry.WaitAfter(GetLastError())) throw EWriteError();
     }
     temp_file.Keep();
     return;
@@ -217,14 +294,16 @@ void WindowsFileSystem::SaveReplacing(const std::string& path, std::string_view 
   // With a backup name, no failure of ReplaceFileW loses the file: without one, a replacement
   // that cannot be renamed leaves no hosts file at all.
   const std::wstring backup = temp + L".old";
-  if (Refused(FileStep::kReplace) ||
-      !ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+  while (RefusedReplace(target, backup) ||
+         !ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
     // It may have failed after moving the file to the backup's name.
     if (!Exists(target) && Exists(backup)) {
       MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     }
     if (Exists(target)) DeleteFileW(backup.c_str());
-    throw EWriteError();
+    // The written temporary is still there to try again with, once the file is in its place.
+    if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
   }
   temp_file.Keep();
   DeleteFileW(backup.c_str());
