@@ -7,8 +7,11 @@ want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
       wine wine32:i386 wine64 xvfb xauth locales fonts-wqy-microhei imagemagick
       dpkg-dev desktop-file-utils libxml2-utils polkitd python3
-      clang libclang-rt-14-dev)
-if [ "${LINDAVAR_WITH_QT:-0}" = 1 ]; then want+=(qt6-base-dev); fi
+      clang libclang-rt-14-dev
+      # The Linux desktop program: Qt 6 Widgets, its xcb platform plugin (what it needs to run
+      # on an X display, Xvfb included), fontconfig for the Chinese font, x11-utils to wait for
+      # the window.
+      qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxkbcommon-x11-0 x11-utils)
 
 missing=()
 for p in "${want[@]}"; do

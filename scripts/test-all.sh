@@ -15,6 +15,7 @@ done
 status=0
 echo "=== tests: linux (native)"
 ctest --preset linux -j "$jobs" || status=1
+bash scripts/ci/qt.sh || status=1
 bash scripts/ci/package.sh || status=1
 echo "=== sanitizers: every native test under ASan+UBSan"; bash scripts/ci/sanitizers.sh || status=1
 echo "=== fuzz: replay the kept cases, then ${FUZZ_SECONDS:-60} s per target"; bash scripts/ci/fuzz.sh || status=1

@@ -73,7 +73,9 @@ expected=("$writer" "$policy" "$desktop" /usr/share/icons/hicolor/scalable/apps/
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/lindavar.png")
 done
-if dpkg-deb -c "$deb" | grep -q ' \./usr/bin/lindavar$'; then
+# grep reads the whole listing (no -q): an early exit would end dpkg-deb by SIGPIPE, and pipefail
+# would take that for "no program".
+if dpkg-deb -c "$deb" | grep ' \./usr/bin/lindavar$' >/dev/null; then
   expected+=(/usr/bin/lindavar)
   have_program=1
 else

@@ -326,7 +326,7 @@ std::vector<ControlLayout> BuildControls() {
   controls.push_back(SiteLink("Label18", LinkLabel::kLabel18, 392, 280));
 
   TFont motto_font;
-  motto_font.height = -29;
+  motto_font.pixel_height = 29;
   controls.push_back({.name = "Bevel2",
                       .kind = K::kBevel,
                       .parent = "GroupBox2",
@@ -347,7 +347,8 @@ std::vector<ControlLayout> BuildControls() {
 
   for (ControlLayout& control : controls) {
     if (control.width != kAutoSize) continue;
-    const int font_height = control.font ? control.font->height : MainFormLayout().font.height;
+    const int font_height =
+        control.font ? control.font->pixel_height : MainFormLayout().font.pixel_height;
     const CaptionSize size = LabelCaptionSize(control.text, font_height);
     control.width = size.width;
     control.height = size.height;
@@ -368,7 +369,7 @@ const FormLayout& MainFormLayout() {
     form.border_icons = TBorderIcons{.system_menu = true, .minimize = true, .maximize = false};
     form.position = TFormPosition::poDesktopCenter;
     form.color = clBtnFace;
-    form.font = TFont{};  // 宋体, height -12, ANSI_CHARSET, clWindowText, no style
+    form.font = TFont{};  // 宋体, 12 pixels high, the ANSI character set, clWindowText, no style
     return form;
   }();
   return layout;

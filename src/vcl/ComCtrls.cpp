@@ -5,13 +5,6 @@
 
 namespace lindavar {
 
-namespace {
-
-// The most panels a status bar lays out; the rest are not shown.
-constexpr std::size_t kMaxStatusPanels = 128;
-
-}  // namespace
-
 std::vector<TTabSheet*> TPageControl::Pages() const {
   std::vector<TTabSheet*> pages;
   for (TControl* child : Controls()) {

@@ -1,6 +1,7 @@
 // Page control with its pages, and the status bar with its panels.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class TPageControl : public TWinControl {
   TTabSheet* active_ = nullptr;
 };
 
+// The most panels a status bar lays out; the rest are not shown.
+inline constexpr std::size_t kMaxStatusPanels = 128;
+
 enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 enum class TStatusPanelBevel { pbNone, pbLowered, pbRaised };
 
@@ -50,7 +54,7 @@ class TStatusBar : public TWinControl {
   // Sets a panel's text; setting the text it already shows changes nothing.
   void SetPanelText(std::size_t index, std::string text);
   // The right edge of each panel in a bar `bar_width` wide: the sum of the widths up to it,
-  // the last reaching the bar's end; at most 128 panels are laid out.
+  // the last reaching the bar's end; at most kMaxStatusPanels are laid out.
   std::vector<int> PanelRightEdges(int bar_width) const;
   bool SizeGrip() const { return size_grip_; }
   void SetSizeGrip(bool on) { size_grip_ = on; }

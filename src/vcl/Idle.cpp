@@ -6,7 +6,9 @@
 namespace lindavar {
 
 void IdleQueue::Add(IdleWork* work) {
-  if (std::find(works_.begin(), works_.end(), work) == works_.end()) works_.push_back(work);
+  if (std::find(works_.begin(), works_.end(), work) != works_.end()) return;
+  works_.push_back(work);
+  if (wake_up_) wake_up_();
 }
 
 void IdleQueue::Remove(IdleWork* work) {

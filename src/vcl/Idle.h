@@ -1,8 +1,10 @@
 // Work done while the user leaves the program idle: the front end runs a slice of it whenever
 // no input is waiting, and waits for input only when none is left. Slices are short, so input
-// that comes meanwhile waits no longer than one slice.
+// that comes meanwhile waits no longer than one slice. A front end whose loop does not look at
+// the queue on its own sets a wake-up, called whenever work is queued.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace lindavar {
@@ -23,9 +25,13 @@ class IdleQueue {
   // Runs one slice of the oldest work; true while any work is left.
   bool RunSlice();
   bool Empty() const { return works_.empty(); }
+  // Called (on the queuing thread, the user-interface one) each time Add queues a work that was
+  // not queued yet; empty: none.
+  void SetWakeUp(std::function<void()> wake_up) { wake_up_ = std::move(wake_up); }
 
  private:
   std::vector<IdleWork*> works_;
+  std::function<void()> wake_up_;
 };
 
 IdleQueue& Idle();

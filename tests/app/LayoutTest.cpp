@@ -92,8 +92,8 @@ TEST_F(LayoutTest, TheFormIsAFixedWindowCentredOnTheDesktop) {
   EXPECT_EQ(form().Position(), TFormPosition::poDesktopCenter);
   EXPECT_EQ(form().Color(), clBtnFace);
   EXPECT_EQ(form().Font().name, "宋体");
-  EXPECT_EQ(form().Font().height, -12);
-  EXPECT_EQ(form().Font().charset, TFontCharset::ANSI_CHARSET);
+  EXPECT_EQ(form().Font().pixel_height, 12);
+  EXPECT_EQ(form().Font().charset, TFontCharset::kAnsi);
   EXPECT_EQ(form().Font().color, clWindowText);
   EXPECT_FALSE(form().Font().bold || form().Font().italic || form().Font().underline);
 }
@@ -215,7 +215,7 @@ TEST_F(LayoutTest, LinkLabelsAreMarkedByColourAndCursorAloneAndTheRestUseTheForm
   }
 
   TFont motto = form().Font();
-  motto.height = -29;
+  motto.pixel_height = 29;
   EXPECT_EQ(form().Label17->Font(), motto);
   marked.insert(form().Label17);
   marked.insert(form().StatusBar1);

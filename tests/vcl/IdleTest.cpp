@@ -62,6 +62,28 @@ long long Scan(const TListBox& list, const std::string& text) {
   return -1;
 }
 
+TEST(IdleQueueTest, WakesTheFrontEndOnlyWhenNewWorkIsQueued) {
+  IdleQueue queue;
+  int wakes = 0;
+  queue.SetWakeUp([&wakes] { ++wakes; });
+  CountedWork work(2), other(1);
+  queue.Add(&work);
+  EXPECT_EQ(wakes, 1);
+  queue.Add(&work);  // already queued: the front end is already awake for it
+  EXPECT_EQ(wakes, 1);
+  queue.Add(&other);
+  EXPECT_EQ(wakes, 2);
+  while (queue.RunSlice()) {
+  }
+  queue.Add(&work);  // queued again once done
+  EXPECT_EQ(wakes, 3);
+  queue.Remove(&work);
+  queue.SetWakeUp({});
+  queue.Add(&other);  // no wake-up set: nothing called
+  EXPECT_EQ(wakes, 3);
+  queue.Remove(&other);
+}
+
 TEST(ListBoxIdleIndexTest, AnIndexBuiltBetweenChangesFindsWhatAScanFinds) {
   std::mt19937 rng(77);
   const auto random_line = [&] { return "0.0.0.0 h" + std::to_string(rng() % 300) + ".example"; };

@@ -19,13 +19,16 @@ namespace lindavar::platform {
 namespace {
 
 constexpr const char* kPkexec = "/usr/bin/pkexec";
+// One array in the program's read-only data, whole: an optimiser may otherwise build the string
+// from pieces of immediate data, and then no look into the installed program finds the path.
+[[gnu::used]] constexpr char kWriterPath[] = LINDAVAR_HOSTS_WRITER_PATH;
 
 class DesktopFileSystem final : public FileSystem {
  public:
   DesktopFileSystem()
       : disk_(MakeFileSystem()),
         runner_(MakeProgramRunner()),
-        elevating_(*disk_, *runner_, {kPkexec, LINDAVAR_HOSTS_WRITER_PATH, kSystemHostsPath}),
+        elevating_(*disk_, *runner_, {kPkexec, kWriterPath, kSystemHostsPath}),
         cache_(*runner_),
         notifying_(elevating_, cache_) {}
 

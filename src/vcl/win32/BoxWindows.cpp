@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32Text.h"
 #include "vcl/win32/WindowProcGuard.h"
@@ -53,7 +54,9 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wparam, LPARAM lpa
       GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
     GuardWindowProc([&] {
       MessageBeep(0);
-      CopyToClipboard(box, MessageBoxCopyText(dialog->caption, dialog->text, kOkCaption));
+      CopyToClipboard(
+          box, Utf8ToWide(MessageBoxCopyText(WideToUtf8(dialog->caption), WideToUtf8(dialog->text),
+                                             kMessageBoxButton)));
     });
     return 0;
   }
@@ -95,9 +98,10 @@ void LayOut(HWND box, MessageDialog& dialog) {
       margin_y, text_width, text_height, box,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
   HWND button = CreateWindowExW(
-      0, L"BUTTON", kOkCaption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-      (client_width - button_width) / 2, margin_y + text_height + spacing_y, button_width,
-      button_height, box, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
+      0, L"BUTTON", Utf8ToWide(kMessageBoxButton).c_str(),
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (client_width - button_width) / 2,
+      margin_y + text_height + spacing_y, button_width, button_height, box,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
   SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(dialog.font), FALSE);
   SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(dialog.font), FALSE);
   dialog.button_proc = reinterpret_cast<WNDPROC>(
@@ -177,14 +181,6 @@ void ShowErrorBox(HWND owner, const std::string& text) {
     MessageBoxW(over, Utf8ToWide(text).c_str(), Utf8ToWide(Application().Title()).c_str(),
                 MB_OK | MB_ICONERROR);
   });
-}
-
-std::wstring MessageBoxCopyText(const std::wstring& caption, const std::wstring& text,
-                                const std::wstring& button) {
-  const std::wstring rule(27, L'-');
-  const std::wstring end = L"\r\n";
-  return rule + end + caption + end + rule + end + text + end + rule + end + button + L"   " + end +
-         rule + end;
 }
 
 }  // namespace lindavar::win32

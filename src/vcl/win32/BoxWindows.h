@@ -9,17 +9,10 @@
 
 namespace lindavar::win32 {
 
-// The caption of the message box's one button, both its default and its cancel button.
-inline constexpr wchar_t kOkCaption[] = L"OK";
-
 // Shows `text` (UTF-8) in the message box, modal over `owner` (or the thread's active window),
 // and returns when it is closed, with the window that was active and the focus as they were.
 void ShowMessageBox(HWND owner, const std::string& text);
 // The system's message box with the stop icon, modal in the same way.
 void ShowErrorBox(HWND owner, const std::string& text);
-
-// What Ctrl+C in the message box puts on the clipboard: seven lines, each ended by CR LF.
-std::wstring MessageBoxCopyText(const std::wstring& caption, const std::wstring& text,
-                                const std::wstring& button);
 
 }  // namespace lindavar::win32

@@ -16,12 +16,15 @@ namespace {
 // Fonts are shared by the controls that have the same face, height, style and character set;
 // the colour is drawn separately.
 bool SameShape(const TFont& a, const TFont& b) {
-  return a.name == b.name && a.height == b.height && a.charset == b.charset && a.bold == b.bold &&
-         a.italic == b.italic && a.underline == b.underline;
+  return a.name == b.name && a.pixel_height == b.pixel_height && a.charset == b.charset &&
+         a.bold == b.bold && a.italic == b.italic && a.underline == b.underline;
 }
 
-// The class library's character sets carry GDI's numbers (and GDI's names are macros here).
-BYTE CharsetOf(const TFont& font) { return CharsetForChineseText(static_cast<BYTE>(font.charset)); }
+// The character set GDI is asked for, widened to the Chinese one where the code page needs it.
+BYTE CharsetOf(const TFont& font) {
+  return CharsetForChineseText(font.charset == TFontCharset::kAnsi ? ANSI_CHARSET
+                                                                   : DEFAULT_CHARSET);
+}
 
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
@@ -65,8 +68,22 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 
 }  // namespace
 
+int SysColorIndex(TColor color) {
+  switch (SystemColorOf(color)) {
+    case TSystemColor::kWindowText:
+      return COLOR_WINDOWTEXT;
+    case TSystemColor::kBtnFace:
+      return COLOR_BTNFACE;
+    case TSystemColor::kBtnText:
+      return COLOR_BTNTEXT;
+    case TSystemColor::kWindow:
+      return COLOR_WINDOW;
+  }
+  return COLOR_BTNFACE;
+}
+
 COLORREF ToColorRef(TColor color) {
-  if ((color & kSystemColor) != 0) return GetSysColor(static_cast<int>(color & 0xFF));
+  if (IsSystemColor(color)) return GetSysColor(SysColorIndex(color));
   return static_cast<COLORREF>(color & 0xFFFFFF);
 }
 
@@ -121,7 +138,7 @@ HFONT FormPeer::FontFor(const TFont& font) {
     if (SameShape(known, font)) return handle;
   }
   LOGFONTW logical{};
-  logical.lfHeight = FontHeightAtDpi(font.height, dpi_);
+  logical.lfHeight = -FontHeightAtDpi(font.pixel_height, dpi_);  // negative: character height
   logical.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
   logical.lfItalic = font.italic ? TRUE : FALSE;
   logical.lfUnderline = font.underline ? TRUE : FALSE;

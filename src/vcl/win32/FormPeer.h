@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vcl/Forms.h"
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 #include "vcl/win32/Win32Peer.h"
 
 namespace lindavar::win32 {
@@ -87,5 +87,7 @@ void RegisterWindowClasses();
 
 // A system colour of the class library or a plain one, as GDI takes it.
 COLORREF ToColorRef(TColor color);
+// GDI's number (COLOR_*) of a system colour of the class library.
+int SysColorIndex(TColor color);
 
 }  // namespace lindavar::win32

@@ -29,7 +29,7 @@ class LabelPeer : public Win32Peer {
     SetTextColor(dc, ToColorRef(control().Font().color));
     const TColor back = control().Color();
     SetBkColor(dc, ToColorRef(back));
-    if ((back & kSystemColor) != 0) return GetSysColorBrush(static_cast<int>(back & 0xFF));
+    if (IsSystemColor(back)) return GetSysColorBrush(SysColorIndex(back));
     if (brush_ == nullptr) brush_ = CreateSolidBrush(ToColorRef(back));
     return brush_;
   }

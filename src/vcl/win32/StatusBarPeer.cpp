@@ -78,7 +78,7 @@ class StatusBarPeer : public Win32Peer {
 
   void ShowPanelText(std::size_t index) {
     const auto& bar = static_cast<const TStatusBar&>(control());
-    if (index >= 128) return;  // the bar lays out no more panels than that
+    if (index >= kMaxStatusPanels) return;  // the bar lays out no more panels than that
     const TStatusPanel& panel = bar.Panels()[index];
     std::wstring text = Utf8ToWide(panel.text);
     // The native bar aligns a part's text by leading tabs: one centres it, two put it right.

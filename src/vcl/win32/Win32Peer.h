@@ -8,7 +8,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/Peer.h"
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 
 namespace lindavar::win32 {
 

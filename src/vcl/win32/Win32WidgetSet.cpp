@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "vcl/Idle.h"
 #include "vcl/win32/ApplicationWindow.h"
 #include "vcl/win32/BoxWindows.h"
@@ -12,7 +14,12 @@
 
 namespace lindavar::win32 {
 
-Win32WidgetSet::Win32WidgetSet() : ime_(std::make_unique<ImeSwitcher>()) {}
+Win32WidgetSet::Win32WidgetSet() : ime_(std::make_unique<ImeSwitcher>()) {
+  // The common controls (status bar, tabs) are registered before any window is made.
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+  InitCommonControlsEx(&controls);
+}
 
 Win32WidgetSet::~Win32WidgetSet() = default;
 

@@ -2,9 +2,9 @@
 // the desktop, and alignment.
 #include <gtest/gtest.h>
 
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 
-namespace lindavar::win32 {
+namespace lindavar {
 namespace {
 
 TEST(MulDivRoundTest, RoundsHalvesAwayFromZero) {
@@ -29,9 +29,9 @@ TEST(ScalingTest, DesignHoldsWhenTheFontMeasuresTwelvePixels) {
 }
 
 TEST(FontHeightAtDpiTest, ScalesByTheResolution) {
-  EXPECT_EQ(FontHeightAtDpi(-12, 96), -12);
-  EXPECT_EQ(FontHeightAtDpi(-12, 120), -15);
-  EXPECT_EQ(FontHeightAtDpi(-29, 144), -44);
+  EXPECT_EQ(FontHeightAtDpi(12, 96), 12);
+  EXPECT_EQ(FontHeightAtDpi(12, 120), 15);
+  EXPECT_EQ(FontHeightAtDpi(29, 144), 44);
 }
 
 TEST(DesktopCentreTest, CentresOnTheWholeDesktopAndNeverBeforeItsStart) {
@@ -81,4 +81,4 @@ TEST(AlignChildrenTest, TopAndBottomStackAndAnOverfullAreaLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace lindavar::win32
+}  // namespace lindavar

@@ -6,7 +6,7 @@
 
 #include "vcl/Controls.h"
 
-namespace lindavar::win32 {
+namespace lindavar {
 
 struct Rect {
   int left = 0, top = 0, width = 0, height = 0;
@@ -20,7 +20,7 @@ int MulDivRound(int a, int b, int c);
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignTextHeight = 12;
 
-// A font height of the design (negative: character height) on a screen of `dpi`.
+// A character height of the design (pixels at 96 DPI) on a screen of `dpi`.
 int FontHeightAtDpi(int design_height, int dpi);
 
 // Positions and sizes scale by the ratio of the font's measured text height to the design's.
@@ -59,4 +59,4 @@ struct AlignedChild {
 std::vector<Rect> AlignChildren(int client_width, int client_height,
                                 const std::vector<AlignedChild>& children);
 
-}  // namespace lindavar::win32
+}  // namespace lindavar

@@ -1,10 +1,10 @@
 // Layout arithmetic: rounding, scaling, centring and alignment.
-#include "vcl/win32/Geometry.h"
+#include "vcl/Geometry.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace lindavar::win32 {
+namespace lindavar {
 
 int MulDivRound(int a, int b, int c) {
   if (c == 0) return -1;
@@ -52,4 +52,4 @@ std::vector<Rect> AlignChildren(int client_width, int client_height,
   return placed;
 }
 
-}  // namespace lindavar::win32
+}  // namespace lindavar

@@ -1,8 +1,6 @@
-// The program's entry point: the application's title, the Win32 front end, the main form with
-// the machine's real files and shell, and the message loop until the window is closed.
+// The program's entry point on Windows: the application's title, the Win32 front end, the main
+// form with the machine's real files and shell, and the message loop until the window is closed.
 #include <windows.h>
-
-#include <commctrl.h>
 
 #include "app/Unit1.h"
 #include "platform/DesktopHosts.h"
@@ -14,10 +12,6 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, int show) {
   (void)instance, (void)previous, (void)command_line, (void)show;
   using namespace lindavar;
-
-  INITCOMMONCONTROLSEX controls{sizeof(controls),
-                                ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
-  InitCommonControlsEx(&controls);
 
   InitApplication();
   win32::Win32WidgetSet widget_set;

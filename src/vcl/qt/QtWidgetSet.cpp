@@ -1,0 +1,177 @@
+// The front end's entry points: attaching a form, the message box and the default error box,
+// the idle work on a zero timer, and the Qt loop.
+#include "vcl/qt/QtWidgetSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <functional>
+
+#include "vcl/Dialogs.h"
+#include "vcl/Idle.h"
+#include "vcl/qt/FormPeer.h"
+#include "vcl/qt/QtText.h"
+
+namespace lindavar::qt {
+
+namespace {
+
+// The message box: the text wrapped within half the screen's width in the system's message
+// font, one "OK" that is both the default and the cancel button, centred on the screen;
+// Ctrl+C (without Shift or Alt) beeps and copies its seven lines.
+class MessageBox : public QDialog {
+ public:
+  MessageBox(const QString& caption, const std::string& text, QWidget* owner)
+      : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+        caption_(caption),
+        text_(text) {
+    setObjectName(kMessageBoxName);
+    setWindowTitle(caption);
+    setModal(true);
+    QScreen* screen = owner != nullptr && owner->screen() != nullptr
+                          ? owner->screen()
+                          : QGuiApplication::primaryScreen();
+    const int half = screen != nullptr ? screen->geometry().width() / 2 : 512;
+
+    auto* label = new QLabel(Utf8ToQString(text), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    const QRect needed = QFontMetrics(label->font())
+                             .boundingRect(QRect(0, 0, half, INT_MAX / 2),
+                                           Qt::TextWordWrap | Qt::TextExpandTabs, label->text());
+    label->setFixedSize(std::max(needed.width(), 1), std::max(needed.height(), 1));
+
+    auto* button = new QPushButton(QString::fromLatin1(kMessageBoxButton), this);
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addSpacing(label->fontMetrics().height() / 2);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    button->setFocus();
+    adjustSize();
+    if (screen != nullptr) {
+      const QRect area = screen->geometry();
+      move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_C && held == Qt::ControlModifier) {
+      QApplication::beep();
+      const QByteArray caption = caption_.toUtf8();
+      QGuiApplication::clipboard()->setText(Utf8ToQString(MessageBoxCopyText(
+          std::string(caption.constData(), static_cast<std::size_t>(caption.size())), text_,
+          kMessageBoxButton)));
+      return;
+    }
+    QDialog::keyPressEvent(event);  // Enter and Esc close, as OK does
+  }
+
+ private:
+  QString caption_;
+  std::string text_;
+};
+
+// Lets idle work start once the main window has painted for the first time: until then the
+// window's own first paint is what the user waits for.
+class FirstPaintWatch : public QObject {
+ public:
+  FirstPaintWatch(std::function<void()> painted, QObject* parent)
+      : QObject(parent), painted_(std::move(painted)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      // After this paint has reached the screen, not within it.
+      QTimer::singleShot(0, parent(), painted_);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
+QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
+  // A zero timer fires once the window system's events are all handled: idle time.
+  idle_timer_->setInterval(0);
+  QObject::connect(idle_timer_.get(), &QTimer::timeout, idle_timer_.get(), [this] {
+    if (!Idle().RunSlice()) idle_timer_->stop();
+  });
+  Idle().SetWakeUp([this] {
+    if (painted_ && !idle_timer_->isActive()) idle_timer_->start();
+  });
+}
+
+void QtWidgetSet::WatchFirstPaint(QWidget* window) {
+  if (window == nullptr || painted_) return;
+  window->installEventFilter(new FirstPaintWatch(
+      [this] {
+        painted_ = true;
+        if (!Idle().Empty() && !idle_timer_->isActive()) idle_timer_->start();
+      },
+      idle_timer_.get()));
+}
+
+QtWidgetSet::~QtWidgetSet() { Idle().SetWakeUp({}); }
+
+void QtWidgetSet::AttachForm(TForm& form) {
+  auto peer = std::make_unique<FormPeer>(form);
+  FormPeer* raw = peer.get();
+  form.SetPeer(std::move(peer));
+  raw->Build();
+  if (main_form_ == nullptr) {
+    main_form_ = &form;
+    WatchFirstPaint(static_cast<QWidget*>(form.Handle()));
+  }
+}
+
+QWidget* QtWidgetSet::OwnerWindow() const {
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return main_form_ != nullptr ? static_cast<QWidget*>(main_form_->Handle()) : nullptr;
+}
+
+void QtWidgetSet::ShowMessage(const std::string& text) {
+  MessageBox box(Utf8ToQString(Application().Title()), text, OwnerWindow());
+  box.exec();
+}
+
+void QtWidgetSet::ShowErrorBox(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, Utf8ToQString(Application().Title()), Utf8ToQString(text),
+                  QMessageBox::Ok, OwnerWindow());
+  box.setObjectName(kErrorBoxName);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void QtWidgetSet::Show(TForm& form) {
+  if (form.Peer() == nullptr) AttachForm(form);
+  static_cast<FormPeer*>(form.Peer())->Show();
+}
+
+int QtWidgetSet::Run(TForm& main_form) {
+  Show(main_form);
+  return QApplication::exec();
+}
+
+}  // namespace lindavar::qt

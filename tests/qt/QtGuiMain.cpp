@@ -1,0 +1,20 @@
+// The GUI tests' main: one QApplication on the X display for every test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    std::puts("qt_gui_tests: no X display (run under xvfb-run): skipped");
+    return 77;
+  }
+  QApplication application(argc, argv);
+  std::setlocale(LC_ALL, "");
+  return RUN_ALL_TESTS();
+}

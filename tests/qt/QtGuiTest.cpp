@@ -1,0 +1,498 @@
+// The real Qt window: built by the Qt front end over a temporary hosts file and driven with
+// Qt Test's mouse and key events on an X display, as a user drives it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FormDriver.h"
+#include "app/Layout.h"
+#include "support/SystemErrors.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Geometry.h"
+#include "vcl/qt/QtWidgetSet.h"
+
+namespace lindavar::qttest {
+namespace {
+
+using apptest::CountText;
+using apptest::kAlreadyThere;
+using apptest::kAskForAddress;
+using apptest::kPickIsStale;
+using ::testing::ElementsAre;
+
+template <class W>
+W* Widget(const TControl* control) {
+  return control->Peer() != nullptr ? static_cast<W*>(control->Peer()->NativeHandle()) : nullptr;
+}
+
+std::string Utf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// A box as the tests saw it.
+struct SeenBox {
+  std::string kind;  // "message" or "error"
+  std::string caption;
+  std::string text;
+  bool operator==(const SeenBox&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SeenBox& box) {
+  return out << box.kind << " \"" << box.caption << "\": " << box.text;
+}
+
+class QtGuiTest : public apptest::FormTest {
+ protected:
+  QtGuiTest() {
+    Application().SetWidgetSet(&widget_set_);
+    // Every modal box that opens is read and handed to the test's action (by default: closed
+    // with Enter).
+    watcher_.setInterval(5);
+    QObject::connect(&watcher_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (box == nullptr || box == handled_) return;
+      handled_ = box;
+      seen_.push_back(Read(box));
+      if (on_box_) {
+        on_box_(box);
+      } else {
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+      }
+    });
+    watcher_.start();
+  }
+
+  ~QtGuiTest() override {
+    watcher_.stop();
+    form_.reset();
+    Application().SetWidgetSet(nullptr);
+  }
+
+  // Starts the program over these bytes and shows its window.
+  void StartShown(std::string_view bytes) {
+    StartWithFile(bytes);
+    widget_set_.Show(form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    QApplication::processEvents();
+  }
+
+  QWidget* Window() const { return Widget<QWidget>(&form()); }
+
+  static SeenBox Read(QDialog* box) {
+    if (auto* error = qobject_cast<QMessageBox*>(box)) {
+      return {error->icon() == QMessageBox::Critical ? "error" : "other box",
+              Utf8(error->windowTitle()), Utf8(error->text())};
+    }
+    const auto labels = box->findChildren<QLabel*>();
+    return {"message", Utf8(box->windowTitle()), labels.isEmpty() ? "" : Utf8(labels[0]->text())};
+  }
+
+  std::vector<SeenBox> TakeSeen() {
+    std::vector<SeenBox> seen;
+    seen.swap(seen_);
+    return seen;
+  }
+
+  static SeenBox MessageBox(std::string_view text) {
+    return {"message", "Lindavar", std::string(text)};
+  }
+
+  // The user's input through the widgets.
+  void Click(const TControl* control) {
+    QTest::mouseClick(Widget<QWidget>(control), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  void TypeInto(const TEdit* edit, const QString& text) {
+    auto* line = Widget<QLineEdit>(edit);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    // What an input method does with a finished text; plain keys for ASCII alone.
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(line, &typed);
+  }
+  void ClickRow(const TListBox* list, int row, Qt::KeyboardModifiers modifiers = {}) {
+    auto* view = Widget<QListView>(list);
+    const QModelIndex index = view->model()->index(row, 0);
+    // The view places a long list's rows a batch at a time as the loop comes back: a user
+    // scrolls to a row once it is placed.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+      view->scrollTo(index);
+      QApplication::processEvents();
+    } while (!view->viewport()->rect().contains(view->visualRect(index).center()) &&
+             waited.elapsed() < 10000);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                      view->visualRect(index).center());
+  }
+  void Key(const TControl* control, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(Widget<QWidget>(control), key, modifiers);
+  }
+
+  // What the widgets show.
+  static std::vector<int> ViewSelection(const TListBox* list) {
+    auto* view = Widget<QListView>(list);
+    std::vector<int> rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+      rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+  static std::vector<int> VclSelection(const TListBox* list) {
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < list->Count(); ++i) {
+      if (list->Selected(i)) rows.push_back(static_cast<int>(i));
+    }
+    return rows;
+  }
+  static int ViewRows(const TListBox* list) { return Widget<QListView>(list)->model()->rowCount(); }
+  static std::vector<std::string> ViewLines(const TListBox* list) {
+    auto* model = Widget<QListView>(list)->model();
+    std::vector<std::string> lines;
+    for (int i = 0; i < model->rowCount(); ++i) {
+      lines.push_back(Utf8(model->data(model->index(i, 0)).toString()));
+    }
+    return lines;
+  }
+  // The widget that has the focus when the control has it (a tab widget's tab bar).
+  static QWidget* FocusOf(const TControl* control) {
+    QWidget* widget = Widget<QWidget>(control);
+    return widget->focusProxy() != nullptr ? widget->focusProxy() : widget;
+  }
+  static int ViewCaret(const TListBox* list) {
+    return Widget<QListView>(list)->selectionModel()->currentIndex().row();
+  }
+  std::string ShownPanel() const {
+    const auto labels = Widget<QWidget>(form().StatusBar1)->findChildren<QLabel*>();
+    return labels.isEmpty() ? "" : Utf8(labels[0]->text());
+  }
+
+  qt::QtWidgetSet widget_set_;
+  QTimer watcher_;
+  QPointer<QDialog> handled_;  // a box closed and gone is no longer the one handled
+  std::function<void(QDialog*)> on_box_;
+  std::vector<SeenBox> seen_;
+};
+
+// --- The window ---
+
+TEST_F(QtGuiTest, WindowHasItsCaptionAFixedScaledSizeAndNoMaximise) {
+  StartShown("a\r\n");
+  QWidget* window = Window();
+  EXPECT_EQ(Utf8(window->windowTitle()), "Lindavar 2010 V2.0");
+  // The client area is the design's 463 x 504, scaled by the font's measured height.
+  const int measured = QFontMetrics(Widget<QWidget>(form().hostsData)->font()).height();
+  const QSize client(MulDivRound(463, measured, 12), MulDivRound(504, measured, 12));
+  EXPECT_EQ(window->size(), client);
+  EXPECT_EQ(window->minimumSize(), client);
+  EXPECT_EQ(window->maximumSize(), client);
+  EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  // A resize asked for by anyone (a window manager's drag) is refused.
+  window->resize(client.width() + 50, client.height() + 50);
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), client);
+  // The font is the Chinese one asked for at 12 pixels (96 DPI here).
+  EXPECT_EQ(Widget<QWidget>(form().hostsData)->font().pixelSize(), 12);
+}
+
+TEST_F(QtGuiTest, WindowIsCentredOnTheDesktopByTheProgram) {
+  StartShown("a\r\n");
+  const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+  const QRect frame = Window()->frameGeometry();
+  EXPECT_EQ(frame.x(), desktop.x() + (desktop.width() - frame.width()) / 2);
+  EXPECT_EQ(frame.y(), desktop.y() + (desktop.height() - frame.height()) / 2);
+}
+
+TEST_F(QtGuiTest, ControlsShowTheirCaptionsColoursAndCursorsAndHiddenOnesStayHidden) {
+  StartShown("a\r\n");
+  EXPECT_EQ(Utf8(Widget<QPushButton>(form().ButtonSeQingWangZhiTianJia)->text()), "添加");
+  EXPECT_EQ(Utf8(Widget<QLabel>(form().Label1)->text()), "请输入屏蔽网址:");
+  EXPECT_EQ(Utf8(Widget<QLineEdit>(form().hostsData)->text()), "127.0.0.1 www.***.com");
+  auto* tabs = Widget<QTabWidget>(form().PageControl1);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(Utf8(tabs->tabText(0)), "Hosts文件编辑");
+  EXPECT_EQ(Utf8(tabs->tabText(1)), "关于我们");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(Widget<QLabel>(form().Label2)->palette().color(QPalette::WindowText),
+            QColor(0, 0, 255));
+  EXPECT_EQ(Widget<QLabel>(form().Label19)->palette().color(QPalette::WindowText),
+            QColor(0, 128, 0));
+  EXPECT_EQ(Widget<QLabel>(form().Label20)->palette().color(QPalette::WindowText),
+            QColor(255, 0, 0));
+  EXPECT_EQ(Widget<QLabel>(form().Label2)->cursor().shape(), Qt::WhatsThisCursor);
+  EXPECT_EQ(Widget<QLabel>(form().Label19)->cursor().shape(), Qt::PointingHandCursor);
+  for (const TControl* hidden :
+       std::vector<const TControl*>{form().ButtonSeQingWangZhiBaoCun, form().ButtonJiaZai,
+                                    form().ListBoxSearchNum, form().EditNum}) {
+    EXPECT_FALSE(Widget<QWidget>(hidden)->isVisible()) << hidden->Name();
+  }
+  // No button is the default one.
+  for (QPushButton* button : Window()->findChildren<QPushButton*>()) {
+    EXPECT_FALSE(button->isDefault()) << Utf8(button->text());
+    EXPECT_FALSE(button->autoDefault()) << Utf8(button->text());
+  }
+  // The status bar spans the bottom with its one panel, the load text in it.
+  auto* bar = Widget<QWidget>(form().StatusBar1);
+  EXPECT_EQ(bar->geometry().bottom(), Window()->height() - 1);
+  EXPECT_EQ(bar->width(), Window()->width());
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(1));
+  // Labels size themselves to their captions.
+  auto* label = Widget<QLabel>(form().Label1);
+  EXPECT_EQ(label->size(), label->sizeHint());
+}
+
+TEST_F(QtGuiTest, TheAboutPageShowsItsControlsAndALinkOpensItsAddress) {
+  StartShown("a\r\n");
+  auto* tabs = Widget<QTabWidget>(form().PageControl1);
+  tabs->setCurrentIndex(1);
+  QApplication::processEvents();
+  EXPECT_EQ(form().PageControl1->ActivePage(), form().TabSheet2);
+  EXPECT_TRUE(Widget<QWidget>(form().Memo_Updatelog)->isVisible());
+  EXPECT_EQ(Utf8(Widget<QLabel>(form().Label17)->text()), "我为人人 人人为我");
+  EXPECT_EQ(Widget<QLabel>(form().Label17)->font().pixelSize(), 29);
+  Click(form().Label6);
+  EXPECT_EQ(shell_.opened().size(), 1u);
+}
+
+TEST_F(QtGuiTest, TabVisitsThePageInItsTabOrder) {
+  StartShown("a\r\n");
+  const std::vector<const TControl*> order = {form().ButtonSeQingWangZhiTianJia,
+                                              form().ButtonSeQingWangZhiShanChu,
+                                              form().EditSearch,
+                                              form().ButtonSearch,
+                                              form().ListBoxSearch,
+                                              form().Button1,
+                                              form().ListBoxhosts,
+                                              form().PageControl1,
+                                              form().hostsData};
+  Widget<QWidget>(form().hostsData)->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), Widget<QWidget>(form().hostsData));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), FocusOf(order[i]))
+        << "after " << i + 1 << " Tab: " << order[i]->Name();
+  }
+  for (std::size_t i = order.size() - 1; i > 0; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), FocusOf(order[i - 1]))
+        << "Shift+Tab back to " << order[i - 1]->Name();
+  }
+}
+
+TEST_F(QtGuiTest, EnterInTheEditBoxPressesNoButtonButPressesAFocusedOne) {
+  StartShown("a\r\n");
+  Key(form().hostsData, Qt::Key_Return);
+  Key(form().hostsData, Qt::Key_Escape);
+  EXPECT_TRUE(TakeSeen().empty());
+  EXPECT_EQ(FileBytes(), "a\r\n");
+  TypeInto(form().hostsData, "b");
+  Widget<QWidget>(form().ButtonSeQingWangZhiTianJia)->setFocus();
+  Key(form().ButtonSeQingWangZhiTianJia, Qt::Key_Return);
+  EXPECT_EQ(FileBytes(), "a\r\nb\r\n");
+}
+
+// --- Add and its outcomes ---
+
+TEST_F(QtGuiTest, AddSavesTheTypedEntryOrTellsWhyNot) {
+  StartShown("127.0.0.1 a.test\r\n");
+  TypeInto(form().hostsData, "http://127.0.0.1 中文.test/");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 a.test\r\n127.0.0.1 中文.test\r\n");
+  EXPECT_EQ(ShownPanel(), CountText(2));
+  EXPECT_EQ(ViewRows(form().ListBoxhosts), 2);
+  EXPECT_EQ(ViewLines(form().ListBoxhosts).back(), "127.0.0.1 中文.test");
+  EXPECT_EQ(Utf8(Widget<QLineEdit>(form().hostsData)->text()), "");
+  EXPECT_TRUE(TakeSeen().empty());
+
+  // Refused: an empty text, and a line the list holds already (letter case aside).
+  Click(form().ButtonSeQingWangZhiTianJia);
+  TypeInto(form().hostsData, "127.0.0.1 A.TEST");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress), MessageBox(kAlreadyThere)));
+  EXPECT_EQ(ViewRows(form().ListBoxhosts), 2);
+  EXPECT_EQ(Saves(), 1);
+}
+
+TEST_F(QtGuiTest, TheMessageBoxIsReadCopiedWithCtrlCAndDismissed) {
+  StartShown("a\r\n");
+  std::string copied;
+  bool shift_copied = false;
+  int width = 0;
+  bool has_icon = true;
+  bool ok_default = false;
+  QString button_text;
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  on_box_ = [&](QDialog* box) {
+    width = box->width();
+    has_icon = false;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (!label->pixmap().isNull()) has_icon = true;
+    }
+    const auto buttons = box->findChildren<QPushButton*>();
+    if (buttons.size() == 1) {
+      ok_default = buttons[0]->isDefault();
+      button_text = buttons[0]->text();
+    }
+    QWidget* focus = box->focusWidget() != nullptr ? box->focusWidget() : box;
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    shift_copied = QGuiApplication::clipboard()->text() != QStringLiteral("before");
+    QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+    copied = Utf8(QGuiApplication::clipboard()->text());
+    QTest::keyClick(focus, Qt::Key_Escape);
+  };
+  TypeInto(form().hostsData, "");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress)));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // Esc closed it
+  EXPECT_FALSE(shift_copied);
+  EXPECT_EQ(copied, MessageBoxCopyText("Lindavar", kAskForAddress, "OK"));
+  EXPECT_EQ(Utf8(button_text), "OK");
+  EXPECT_TRUE(ok_default);
+  EXPECT_FALSE(has_icon);
+  EXPECT_LE(width, QGuiApplication::primaryScreen()->geometry().width() / 2 + 64);
+  // The program goes on: the window is there and takes input again.
+  TypeInto(form().hostsData, "b");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "a\r\nb\r\n");
+}
+
+TEST_F(QtGuiTest, AFailedSaveShowsTheErrorBoxWithTheStopIconAndKeepsTheLine) {
+  StartShown("a\r\n");
+  files_.FailNextCreate(support::AccessDeniedCode());
+  TypeInto(form().hostsData, "b");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  const std::vector<SeenBox> seen = TakeSeen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, "error");  // the critical (stop) icon
+  EXPECT_EQ(seen[0].caption, "Lindavar");
+  EXPECT_THAT(seen[0].text, ::testing::StartsWith("Cannot create file \"" + hosts_path_ + "\". "));
+  EXPECT_EQ(FileBytes(), "a\r\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(1));  // the count text was not reached
+}
+
+// --- Selection and delete ---
+
+TEST_F(QtGuiTest, ShiftAndCtrlClicksSelectByTheListBoxRulesAndDeleteRemovesThem) {
+  StartShown("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+  const TListBox* list = form().ListBoxhosts;
+  // Click 2, Ctrl+click 5, Shift+click 8: the range from the last anchor (5) alone.
+  ClickRow(list, 2);
+  ClickRow(list, 5, Qt::ControlModifier);
+  ClickRow(list, 8, Qt::ShiftModifier);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_EQ(ViewSelection(list), VclSelection(list));
+  EXPECT_EQ(ViewCaret(list), 8);
+  // Ctrl+click adds one more; Shift+Down extends from the anchor.
+  ClickRow(list, 0, Qt::ControlModifier);
+  EXPECT_EQ(ViewSelection(list), (std::vector<int>{0, 5, 6, 7, 8}));
+  Key(list, Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(VclSelection(list), (std::vector<int>{0, 1}));
+  EXPECT_EQ(ViewSelection(list), VclSelection(list));
+  EXPECT_EQ(ViewCaret(list), 1);
+  ClickRow(list, 3, Qt::ControlModifier);
+  Click(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_EQ(FileBytes(), "2\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n");
+  EXPECT_EQ(ViewLines(list), (std::vector<std::string>{"2", "4", "5", "6", "7", "8", "9"}));
+  EXPECT_TRUE(ViewSelection(list).empty());
+  EXPECT_EQ(ShownPanel(), CountText(7));
+  // Nothing selected: nothing goes.
+  Click(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_EQ(ViewRows(list), 7);
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+// --- Search ---
+
+TEST_F(QtGuiTest, WildcardSearchShowsTheRowsAndAPickedRowIsDeleted) {
+  StartShown("127.0.0.1 ads.example\r\n# comment\r\n127.0.0.1 good.test\r\n0.0.0.0 ADS.other\r\n");
+  TypeInto(form().EditSearch, "a?s*");
+  Click(form().ButtonSearch);
+  EXPECT_EQ(ViewLines(form().ListBoxSearch),
+            (std::vector<std::string>{"127.0.0.1 ads.example", "0.0.0.0 ADS.other"}));
+  ClickRow(form().ListBoxSearch, 1);
+  EXPECT_EQ(form().EditNum->Text(), "3");
+  Click(form().Button1);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 ads.example\r\n# comment\r\n127.0.0.1 good.test\r\n");
+  // The search ran again: one row left.
+  EXPECT_EQ(ViewLines(form().ListBoxSearch), (std::vector<std::string>{"127.0.0.1 ads.example"}));
+  EXPECT_EQ(ShownPanel(), CountText(3));
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+TEST_F(QtGuiTest, AStalePickDeletesNothingAndSaysSo) {
+  StartShown("a\r\nx\r\nx\r\n");
+  TypeInto(form().EditSearch, "x");
+  Click(form().ButtonSearch);
+  ClickRow(form().ListBoxSearch, 0);  // entry 1
+  ClickRow(form().ListBoxhosts, 0);
+  Click(form().ButtonSeQingWangZhiShanChu);
+  Click(form().Button1);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kPickIsStale)));
+  EXPECT_EQ(FileBytes(), "x\r\nx\r\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts), (std::vector<std::string>{"x", "x"}));
+}
+
+// --- Text that is not the code page's ---
+
+TEST_F(QtGuiTest, BytesTheCodePageCannotShowAreShownReplacedAndSavedUnchanged) {
+  StartShown("ok\r\n\xFF\xFE bad\r\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts)[1], "\uFFFD\uFFFD bad");
+  TypeInto(form().hostsData, "new");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "ok\r\n\xFF\xFE bad\r\nnew\r\n");
+}
+
+// --- A million lines ---
+
+TEST_F(QtGuiTest, AMillionLinesAppearAndTheLastIsDeleted) {
+  constexpr int kLines = 1000000;
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(kLines) * 24);
+  for (int i = 0; i < kLines; ++i) bytes += "127.0.0.1 h" + std::to_string(i) + ".test\r\n";
+  StartShown(bytes);
+  const TListBox* list = form().ListBoxhosts;
+  EXPECT_EQ(ViewRows(list), kLines);
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(kLines));
+  auto* view = Widget<QListView>(list);
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  ClickRow(list, kLines - 1);
+  EXPECT_EQ(VclSelection(list), std::vector<int>{kLines - 1});
+  Click(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_EQ(ViewRows(list), kLines - 1);
+  EXPECT_EQ(ShownPanel(), CountText(kLines - 1));
+  EXPECT_EQ(FileBytes()->size(), bytes.size() - std::string("127.0.0.1 h999999.test\r\n").size());
+}
+
+}  // namespace
+}  // namespace lindavar::qttest
