@@ -148,6 +148,9 @@ TEST_F(RealFaultTest, AFullDiskKeepsTheFormerBytesAndASmallerListSaves) {
   if (unix_disk == nullptr || *unix_disk == '\0') GTEST_SKIP() << "LINDAVAR_SMALL_DISK not set";
   disk = std::string("Z:") + unix_disk;
   for (char& c : disk) c = c == '/' ? '\\' : c;
+  // A folder of this run's own: the 32-bit and 64-bit test programs share the one disk.
+  disk += "\\run" + std::to_string(GetCurrentProcessId());
+  support::MakeDirectory(disk);
 #else
   disk = tmp_.File("disk");
   support::MakeDirectory(disk);
@@ -194,6 +197,12 @@ TEST_F(RealFaultTest, AFullDiskKeepsTheFormerBytesAndASmallerListSaves) {
   // Nothing of ours is left on the disk but the hosts file.
   EXPECT_EQ(support::NamesIn(hosts_folder_), std::vector<std::string>{"hosts"});
   std::remove(hosts_path_.c_str());
+#ifdef _WIN32
+  for (std::string folder = hosts_folder_; folder.size() >= disk.size();
+       folder = folder.substr(0, folder.rfind('\\'))) {
+    RemoveDirectoryA(folder.c_str());
+  }
+#endif
 }
 
 }  // namespace
