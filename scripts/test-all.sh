@@ -47,6 +47,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wineserver -k || true
   exit $rc' || status=1
 rm -rf "$prefix"
-umount "$small_disk" 2>/dev/null; rmdir "$small_disk"
+# Where no native 32-bit loader runs, the i686 programs run here, emulated (the small disk too).
 bash scripts/ci/win32-emulated.sh || status=1
+umount "$small_disk" 2>/dev/null; rmdir "$small_disk"
 exit $status
