@@ -181,8 +181,9 @@ void CheckNoBoxes(const std::string& where) {
   Fail(where + " showed a box: " + Application().RecordedBoxes().front().text);
 }
 
-// Runs a command and returns its wall time in ms; its output is thrown away, or kept in
-// `output` when one is given.
+// Runs a command and returns its wall time in ms; its output is kept in `output` when one is
+// given, else read through a pipe and thrown away. Never /dev/null: GNU grep that sees its output
+// go there stops at the first match, and would be timed for almost nothing.
 double TimeCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env_add,
                    std::string* output = nullptr) {
   std::vector<std::string> env_strings;
@@ -202,33 +203,29 @@ double TimeCommand(const std::vector<std::string>& argv, const std::vector<std::
   for (std::string& s : args) argp.push_back(s.data());
   argp.push_back(nullptr);
 
+  std::string thrown_away;
+  if (output == nullptr) output = &thrown_away;
   int pipe_fds[2] = {-1, -1};
-  if (output != nullptr && ::pipe(pipe_fds) != 0) Fail("pipe failed");
+  if (::pipe(pipe_fds) != 0) Fail("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (output != nullptr) {
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  }
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   pid_t pid = 0;
   const Clock::time_point start = Clock::now();
   const int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) Fail("cannot start " + argv[0] + ": " + std::strerror(rc));
-  if (output != nullptr) {
-    ::close(pipe_fds[1]);
-    char piece[4096];
-    ssize_t got;
-    while ((got = ::read(pipe_fds[0], piece, sizeof piece)) != 0) {
-      if (got > 0)
-        output->append(piece, static_cast<std::size_t>(got));
-      else if (errno != EINTR)
-        break;
-    }
-    ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  char piece[4096];
+  ssize_t got;
+  while ((got = ::read(pipe_fds[0], piece, sizeof piece)) != 0) {
+    if (got > 0)
+      output->append(piece, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
   }
+  ::close(pipe_fds[0]);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) Fail("waitpid failed");

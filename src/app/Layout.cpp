@@ -2,8 +2,6 @@
 // the status bar and the page control around them.
 #include "app/Layout.h"
 
-#include <cstdlib>
-
 #include "core/Links.h"
 
 // Each row names only the settings that differ from a control's defaults; GCC would warn about
@@ -14,7 +12,8 @@ namespace lindavar {
 
 namespace {
 
-constexpr int kAutoSize = -1;
+// A label's size where it sizes itself to its caption (every label does): the label takes it.
+constexpr int kAutoSize = 0;
 
 TFont LinkFont(TColor color) {
   TFont font;
@@ -345,14 +344,6 @@ std::vector<ControlLayout> BuildControls() {
                       .text = "我为人人 人人为我",
                       .font = motto_font});
 
-  for (ControlLayout& control : controls) {
-    if (control.width != kAutoSize) continue;
-    const int font_height =
-        control.font ? control.font->pixel_height : MainFormLayout().font.pixel_height;
-    const CaptionSize size = LabelCaptionSize(control.text, font_height);
-    control.width = size.width;
-    control.height = size.height;
-  }
   return controls;
 }
 
@@ -378,21 +369,6 @@ const FormLayout& MainFormLayout() {
 const std::vector<ControlLayout>& MainFormControls() {
   static const std::vector<ControlLayout> controls = BuildControls();
   return controls;
-}
-
-CaptionSize LabelCaptionSize(std::string_view caption_utf8, int font_height) {
-  const int height = std::abs(font_height);
-  const int half = (height + 1) / 2;
-  int width = 0;
-  for (const char byte : caption_utf8) {
-    const auto b = static_cast<unsigned char>(byte);
-    if (b < 0x80) {
-      width += half;
-    } else if ((b & 0xC0) != 0x80) {  // the first byte of a character outside ASCII
-      width += height;
-    }
-  }
-  return {width, height};
 }
 
 }  // namespace lindavar

@@ -37,7 +37,7 @@ struct ControlLayout {
   std::string parent;  // empty: the form itself
   int left = 0;
   int top = 0;
-  int width = 0;  // labels size themselves to their caption: see LabelCaptionSize
+  int width = 0;  // labels size themselves to their caption (TLabel::AutoSize)
   int height = 0;
   TAlign align = TAlign::alNone;
   // The caption (UTF-8) of labels, buttons, pages and group boxes; for edit boxes and memos the
@@ -67,14 +67,5 @@ const FormLayout& MainFormLayout();
 
 // Every control of the main form, parents before their children, in creation order.
 const std::vector<ControlLayout>& MainFormControls();
-
-struct CaptionSize {
-  int width;
-  int height;
-};
-// The size of a self-sizing label's caption in the form's typeface at `font_height` (negative:
-// character height in pixels): a character outside ASCII (a Chinese one) is as wide as the font
-// is high, an ASCII one half as wide, rounded up.
-CaptionSize LabelCaptionSize(std::string_view caption_utf8, int font_height);
 
 }  // namespace lindavar

@@ -36,12 +36,14 @@ void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);
   Notify(Change::kText);
+  CaptionChanged();
 }
 
 void TControl::SetFont(const TFont& font) {
   if (font == font_) return;
   font_ = font;
   Notify(Change::kFont);
+  FontChanged();
 }
 
 void TControl::SetColor(TColor color) {
@@ -54,6 +56,11 @@ void TControl::SetCursor(TCursor cursor) {
   if (cursor == cursor_) return;
   cursor_ = cursor;
   Notify(Change::kFont);
+}
+
+void TControl::SetPeer(std::unique_ptr<ControlPeer> peer) {
+  peer_ = std::move(peer);
+  if (peer_) PeerAttached();
 }
 
 void TControl::Click() {

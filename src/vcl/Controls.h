@@ -67,10 +67,14 @@ class TControl : public TObject {
   virtual void Click();
 
   ControlPeer* Peer() const { return peer_.get(); }
-  void SetPeer(std::unique_ptr<ControlPeer> peer) { peer_ = std::move(peer); }
+  void SetPeer(std::unique_ptr<ControlPeer> peer);
 
  protected:
   void Notify(Change what, std::size_t first = 0, std::size_t count = 0);
+  // After the caption or the font changed (the peer already told), and once a peer is attached.
+  virtual void CaptionChanged() {}
+  virtual void FontChanged() {}
+  virtual void PeerAttached() {}
 
  private:
   friend class TWinControl;

@@ -15,6 +15,16 @@ int MulDivRound(int a, int b, int c) {
   return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
+int Scaling::Unscale(int screen_pixels) const {
+  if (screen_pixels <= 0) return 0;
+  // A first guess from below, then up to the least length that reaches the measure.
+  int design =
+      static_cast<int>(static_cast<long long>(screen_pixels) * kDesignTextHeight / measured_);
+  while (design > 0 && (*this)(design - 1) >= screen_pixels) --design;
+  while ((*this)(design) < screen_pixels) ++design;
+  return design;
+}
+
 int FontHeightAtDpi(int design_height, int dpi) {
   return MulDivRound(design_height, dpi, kDesignDpi);
 }

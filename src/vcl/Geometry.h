@@ -35,6 +35,9 @@ class Scaling {
   Rect operator()(const Rect& r) const {
     return {(*this)(r.left), (*this)(r.top), (*this)(r.width), (*this)(r.height)};
   }
+  // The least design length that scales to at least `screen_pixels` (0 for none): a measured
+  // extent in the design's pixels, which scaled back is never shorter than what was measured.
+  int Unscale(int screen_pixels) const;
   int measured() const { return measured_; }
 
  private:

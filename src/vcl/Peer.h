@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace lindavar {
@@ -34,10 +35,21 @@ struct ChangeInfo {
   bool operator==(const ChangeInfo&) const = default;
 };
 
+// A width and a height in the design's pixels (96 DPI, the form's font 12 pixels high).
+struct Extent {
+  int width = 0;
+  int height = 0;
+  bool operator==(const Extent&) const = default;
+};
+
 class ControlPeer {
  public:
   virtual ~ControlPeer() = default;
   virtual void Changed(const ChangeInfo& change) = 0;
+  // The control's caption as the toolkit draws it in the control's font, in design pixels,
+  // rounded up so that the caption fits once scaled back; nullopt where the peer cannot measure.
+  // A self-sizing label takes its size from here.
+  virtual std::optional<Extent> CaptionExtent() const { return std::nullopt; }
   // The native window (an HWND on Windows), or nullptr.
   virtual void* NativeHandle() const = 0;
 };

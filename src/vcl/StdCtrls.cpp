@@ -3,6 +3,7 @@
 #include "vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace lindavar {
 
@@ -13,6 +14,35 @@ namespace {
 constexpr std::size_t kMaxDeletedRunsToReport = 64;
 
 }  // namespace
+
+Extent EstimateCaptionExtent(std::string_view caption_utf8, int font_pixel_height) {
+  const int height = std::abs(font_pixel_height);
+  const int half = (height + 1) / 2;
+  int width = 0;
+  for (const char byte : caption_utf8) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b < 0x80) {
+      width += half;
+    } else if ((b & 0xC0) != 0x80) {  // the first byte of a character outside ASCII
+      width += height;
+    }
+  }
+  return {width, height};
+}
+
+void TLabel::SetAutoSize(bool auto_size) {
+  if (auto_size == auto_size_) return;
+  auto_size_ = auto_size;
+  AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+  if (!auto_size_) return;
+  std::optional<Extent> extent;
+  if (const ControlPeer* peer = Peer()) extent = peer->CaptionExtent();
+  if (!extent) extent = EstimateCaptionExtent(Caption(), Font().pixel_height);
+  SetBounds(Left(), Top(), extent->width, extent->height);
+}
 
 void TEdit::SetText(std::string_view text) {
   if (text == text_) return;

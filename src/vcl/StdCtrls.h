@@ -12,9 +12,31 @@
 
 namespace lindavar {
 
+// A caption's extent without a screen to measure it on: a character outside ASCII (a Chinese
+// one) is as wide as the font is high, an ASCII one half as wide, rounded up; an empty caption
+// is as high as the font and has no width. Pixel heights as TFont's (negative: character height).
+Extent EstimateCaptionExtent(std::string_view caption_utf8, int font_pixel_height);
+
+// A static text. With AutoSize (the default) its width and height follow its caption and font:
+// the peer's measurement where a front end is attached, the estimate above where none is; its
+// place (Left, Top) stays.
 class TLabel : public TControl {
  public:
-  explicit TLabel(std::string name) : TControl(ControlKind::kLabel, std::move(name)) {}
+  explicit TLabel(std::string name) : TControl(ControlKind::kLabel, std::move(name)) {
+    AdjustBounds();
+  }
+
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool auto_size);
+
+ protected:
+  void CaptionChanged() override { AdjustBounds(); }
+  void FontChanged() override { AdjustBounds(); }
+  void PeerAttached() override { AdjustBounds(); }
+
+ private:
+  void AdjustBounds();
+  bool auto_size_ = true;
 };
 
 class TGroupBox : public TWinControl {

@@ -35,7 +35,9 @@ const Placed kPlaced[] = {
     {"TabSheet1", K::kTabSheet, "PageControl1", 4, 23, 455, 458, "Hosts文件编辑", -1, true},
     {"GroupBox1", K::kGroupBox, "TabSheet1", 0, 0, 455, 458, "", 0, true},
     {"Label1", K::kLabel, "GroupBox1", 10, 13, 90, 12, "请输入屏蔽网址:", -1, true},
-    {"Label2", K::kLabel, "GroupBox1", 18, 435, 108, 12, "Orvanta网技术支持", -1, true},
+    // Sized to its caption, seven Latin letters and five Chinese characters, whatever width the
+    // design stored for it (108).
+    {"Label2", K::kLabel, "GroupBox1", 18, 435, 102, 12, "Orvanta网技术支持", -1, true},
     {"Label19", K::kLabel, "GroupBox1", 168, 435, 126, 12, "恶意网站Hosts屏蔽文件", -1, true},
     {"Label20", K::kLabel, "GroupBox1", 368, 434, 60, 12, "[检测更新]", -1, true},
     {"hostsData", K::kEdit, "GroupBox1", 10, 31, 384, 20, "127.0.0.1 www.***.com", 0, true},

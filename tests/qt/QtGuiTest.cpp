@@ -265,9 +265,21 @@ TEST_F(QtGuiTest, ControlsShowTheirCaptionsColoursAndCursorsAndHiddenOnesStayHid
   EXPECT_EQ(bar->geometry().bottom(), Window()->height() - 1);
   EXPECT_EQ(bar->width(), Window()->width());
   EXPECT_EQ(ShownPanel(), apptest::LoadText(1));
-  // Labels size themselves to their captions.
+  // Labels size themselves to their captions; the label's bounds are that size in design
+  // pixels, the least that scales back to it.
   auto* label = Widget<QLabel>(form().Label1);
   EXPECT_EQ(label->size(), label->sizeHint());
+  const Scaling scale(QFontMetrics(Widget<QWidget>(form().hostsData)->font()).height());
+  EXPECT_EQ(form().Label1->Width(), scale.Unscale(label->width()));
+  EXPECT_EQ(form().Label1->Height(), scale.Unscale(label->height()));
+  // A caption changed at run time: the label grows from its place to the new caption.
+  const QRect before = label->geometry();
+  form().Label1->SetCaption("请输入屏蔽网址 (例如 127.0.0.1 some.site):");
+  QApplication::processEvents();
+  EXPECT_EQ(label->size(), label->sizeHint());
+  EXPECT_GT(label->width(), before.width());
+  EXPECT_EQ(label->pos(), before.topLeft());
+  EXPECT_EQ(form().Label1->Width(), scale.Unscale(label->width()));
 }
 
 TEST_F(QtGuiTest, TheAboutPageShowsItsControlsAndALinkOpensItsAddress) {

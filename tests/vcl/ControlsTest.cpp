@@ -1,8 +1,9 @@
-// The control tree (parents, children, the form's list of its controls), clicks, the page
-// control's pages and the layout of the status bar's panels.
+// The control tree (parents, children, the form's list of its controls), clicks, self-sizing
+// labels, the page control's pages and the layout of the status bar's panels.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,91 @@ TEST(ControlTreeTest, ClickRunsOnClickAtOnceEvenWhenHidden) {
   EXPECT_EQ(sender, &save);
   TLabel label("Label2");
   label.Click();  // no handler: nothing happens
+}
+
+// A peer that measures captions as a toolkit would: a fixed width per byte and a fixed height,
+// and that records the bounds it is told of.
+class MeasuringPeer : public ControlPeer {
+ public:
+  MeasuringPeer(const TControl& control, int per_byte, int height)
+      : control_(control), per_byte_(per_byte), height_(height) {}
+  void Changed(const ChangeInfo& change) override {
+    if (change.what == Change::kBounds) told.push_back({control_.Width(), control_.Height()});
+  }
+  void* NativeHandle() const override { return nullptr; }
+  std::optional<Extent> CaptionExtent() const override {
+    return Extent{per_byte_ * static_cast<int>(control_.Caption().size()), height_};
+  }
+  std::vector<Extent> told;
+
+ private:
+  const TControl& control_;
+  int per_byte_, height_;
+};
+
+TEST(LabelTest, WithoutAScreenTheCaptionIsEstimatedInTheFontsHeight) {
+  struct Case {
+    const char* caption;
+    int font_height;
+    Extent extent;
+  };
+  const Case cases[] = {
+      {"Lindavar ver", -12, {72, 12}},        // 12 ASCII characters, half the height each
+      {"更新说明:", -12, {54, 12}},           // four Chinese, full height, and a colon
+      {"我为人人 人人为我", -29, {247, 29}},  // an odd height: the half rounds up
+      {"[检测更新]", 12, {60, 12}},           // a positive height counts as its size
+      {"", -12, {0, 12}},                     // empty: no width, a line's height
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(EstimateCaptionExtent(c.caption, c.font_height), c.extent);
+    TLabel label("Label3");
+    TFont font;
+    font.pixel_height = c.font_height;
+    label.SetFont(font);
+    label.SetBounds(16, 24, 0, 0);
+    label.SetCaption("a caption before");  // so that an empty one is a change too
+    label.SetCaption(c.caption);
+    EXPECT_EQ((Extent{label.Width(), label.Height()}), c.extent);
+    EXPECT_EQ(label.Left(), 16);  // the place stays
+    EXPECT_EQ(label.Top(), 24);
+  }
+}
+
+TEST(LabelTest, SizeFollowsCaptionAndFontUnlessAutoSizeIsOff) {
+  TLabel label("Label4");
+  EXPECT_TRUE(label.AutoSize());
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{0, 12}));  // new: a line, no width
+  label.SetCaption("abcd");
+  EXPECT_EQ(label.Width(), 24);
+  TFont larger;
+  larger.pixel_height = -20;
+  label.SetFont(larger);
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{40, 20}));
+
+  label.SetAutoSize(false);
+  label.SetBounds(1, 2, 300, 40);
+  label.SetCaption("a");
+  label.SetFont(TFont{});
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{300, 40}));
+  label.SetAutoSize(true);  // sizes at once
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{6, 12}));
+}
+
+TEST(LabelTest, APeerThatMeasuresDecidesTheSizeFromTheMomentItIsAttached) {
+  TLabel label("Label5");
+  label.SetCaption("旗下推荐:");  // 13 bytes of UTF-8
+  EXPECT_EQ(label.Width(), 54);   // estimated
+  auto peer = std::make_unique<MeasuringPeer>(label, 5, 14);
+  MeasuringPeer& measuring = *peer;
+  label.SetPeer(std::move(peer));
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{65, 14}));
+  label.SetCaption("ab");
+  EXPECT_EQ((Extent{label.Width(), label.Height()}), (Extent{10, 14}));
+  // The peer heard each new size once, after the bounds were set.
+  EXPECT_EQ(measuring.told, (std::vector<Extent>{{65, 14}, {10, 14}}));
+  label.SetCaption("cd");  // the same measure: no news
+  EXPECT_EQ(measuring.told.size(), 2u);
 }
 
 TEST(FormTest, AllControlsParentsBeforeChildrenAndFindControl) {

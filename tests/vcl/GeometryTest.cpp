@@ -28,6 +28,19 @@ TEST(ScalingTest, DesignHoldsWhenTheFontMeasuresTwelvePixels) {
   EXPECT_EQ(Scaling(0)(463), 463);  // an unmeasurable font keeps the design
 }
 
+TEST(ScalingTest, UnscaleGivesTheLeastDesignLengthThatReachesTheMeasure) {
+  for (int measured : {8, 11, 12, 13, 15, 16, 18, 24, 29, 36}) {
+    const Scaling scale(measured);
+    for (int screen = 1; screen <= 600; ++screen) {
+      const int design = scale.Unscale(screen);
+      ASSERT_GE(scale(design), screen) << measured << " " << screen;      // never cut short
+      ASSERT_LT(scale(design - 1), screen) << measured << " " << screen;  // and no longer
+    }
+  }
+  EXPECT_EQ(Scaling(12).Unscale(72), 72);
+  EXPECT_EQ(Scaling(15).Unscale(0), 0);
+}
+
 TEST(FontHeightAtDpiTest, ScalesByTheResolution) {
   EXPECT_EQ(FontHeightAtDpi(12, 96), 12);
   EXPECT_EQ(FontHeightAtDpi(12, 120), 15);

@@ -20,6 +20,7 @@
 #include "support/RecordingShell.h"
 #include "support/TempDir.h"
 #include "vcl/Forms.h"
+#include "vcl/Geometry.h"
 #include "vcl/win32/Win32WidgetSet.h"
 #include "vcl/win32/WindowProcGuard.h"
 
@@ -432,7 +433,38 @@ TEST_F(GuiTest, LabelsSizeThemselvesToTheirCaptions) {
     ReleaseDC(window, dc);
     EXPECT_EQ(rect.right - rect.left, extent.cx);
     EXPECT_EQ(rect.bottom - rect.top, extent.cy);
+    // The label's own bounds are that measure in design pixels: the least that scales back to
+    // it, so that whatever lays the form out from them never cuts the caption short.
+    const Scaling scale(MeasuredTextHeight());
+    EXPECT_EQ(row.label->Width(), scale.Unscale(extent.cx));
+    EXPECT_EQ(row.label->Height(), scale.Unscale(extent.cy));
   }
+}
+
+TEST_F(GuiTest, ALabelWhoseCaptionChangesTakesTheNewCaptionsSize) {
+  StartWithFile("");
+  TLabel* label = form().Label3;
+  HWND window = Window(label);
+  ASSERT_NE(window, nullptr);
+  const RECT before = RectIn(window, GetParent(window));
+  const int width_before = label->Width();
+  label->SetCaption("Lindavar ver 2.0.20100516 更新");
+  const RECT after = RectIn(window, GetParent(window));
+  EXPECT_GT(label->Width(), width_before);
+  EXPECT_GT(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.left, before.left);  // it grows from its place
+  EXPECT_EQ(after.top, before.top);
+  HDC dc = GetDC(window);
+  HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  const std::wstring caption = TextOf(window);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  EXPECT_EQ(caption, L"Lindavar ver 2.0.20100516 更新");
+  EXPECT_EQ(after.right - after.left, extent.cx);
+  EXPECT_EQ(label->Width(), Scaling(MeasuredTextHeight()).Unscale(extent.cx));
 }
 
 TEST_F(GuiTest, NoTwoVisibleControlsOverlapOnEitherPage) {

@@ -3,6 +3,7 @@
 // pages, status bar.
 #include "vcl/qt/QtPeer.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -131,10 +132,13 @@ class ClickableLabel : public QLabel {
 class LabelPeer : public QtPeer {
  public:
   using QtPeer::QtPeer;
-  QSize OwnSize() const override {
-    if (widget() == nullptr) return {};
-    if (control().Caption().empty()) return {0, widget()->sizeHint().height()};
-    return widget()->sizeHint();
+  // A self-sizing label's widget is exactly its caption's measure; its bounds are that measure
+  // in design pixels.
+  QSize OwnSize() const override { return AutoSizes() ? Measure() : QSize(); }
+  std::optional<Extent> CaptionExtent() const override {
+    const QSize measured = Measure();
+    const Scaling& scale = form().scaling();
+    return Extent{scale.Unscale(measured.width()), scale.Unscale(measured.height())};
   }
 
  protected:
@@ -151,9 +155,21 @@ class LabelPeer : public QtPeer {
   }
   void Update(const ChangeInfo& change) override {
     QtPeer::Update(change);
-    if (change.what == Change::kText || change.what == Change::kFont) {
+    // The measure may change by less than a design pixel, which moves no bounds.
+    if ((change.what == Change::kText || change.what == Change::kFont) && AutoSizes()) {
       widget()->resize(OwnSize());
     }
+  }
+
+ private:
+  bool AutoSizes() const { return static_cast<const TLabel&>(control()).AutoSize(); }
+  // The caption in the label's font as a plain-text QLabel without margins lays it out; an
+  // empty caption is as high as a line and has no width.
+  QSize Measure() const {
+    const QFontMetrics metrics(form().FontFor(control().Font()));
+    const QString caption = Utf8ToQString(control().Caption());
+    if (caption.isEmpty()) return {0, metrics.height()};
+    return metrics.size(Qt::TextExpandTabs, caption);
   }
 };
 

@@ -208,6 +208,18 @@ HWND FormPeer::MakeWindow(HWND parent, const Rect& place) {
 
 void FormPeer::BuildChildren(TWinControl& container, Win32Peer& container_peer) {
   const std::vector<TControl*> children = container.Controls();
+  // Every child gets its peer first: a label that sizes itself measures its caption through it,
+  // and the alignment below takes the sizes that result.
+  std::vector<Win32Peer*> made;
+  made.reserve(children.size());
+  for (TControl* child : children) {
+    std::unique_ptr<Win32Peer> peer = MakePeer(*child, *this);
+    Win32Peer* raw = peer.get();
+    child->SetPeer(std::move(peer));
+    peers_.push_back(raw);
+    made.push_back(raw);
+  }
+
   std::vector<AlignedChild> specs;
   specs.reserve(children.size());
   for (TControl* child : children) {
@@ -217,16 +229,10 @@ void FormPeer::BuildChildren(TWinControl& container, Win32Peer& container_peer) 
   const Rect client = container_peer.ChildClient();
   const std::vector<Rect> aligned = AlignChildren(client.width, client.height, specs);
 
-  std::vector<Win32Peer*> made;
   for (std::size_t i = 0; i < children.size(); ++i) {
     TControl& child = *children[i];
-    std::unique_ptr<Win32Peer> peer = MakePeer(child, *this);
-    Win32Peer* raw = peer.get();
-    child.SetPeer(std::move(peer));
-    peers_.push_back(raw);
-    made.push_back(raw);
-    raw->Place(container_peer.ChildParent(), container_peer.PlaceChild(child, aligned[i]));
-    if (auto* holder = dynamic_cast<TWinControl*>(&child)) BuildChildren(*holder, *raw);
+    made[i]->Place(container_peer.ChildParent(), container_peer.PlaceChild(child, aligned[i]));
+    if (auto* holder = dynamic_cast<TWinControl*>(&child)) BuildChildren(*holder, *made[i]);
   }
   ArrangeTabOrder(made);
   container_peer.ChildrenPlaced();

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/Win32Text.h"
 
@@ -34,17 +35,27 @@ class LabelPeer : public Win32Peer {
     return brush_;
   }
 
+  std::optional<Extent> CaptionExtent() const override {
+    const SIZE measured = Measure();
+    const Scaling& scale = form().scaling();
+    return Extent{scale.Unscale(measured.cx), scale.Unscale(measured.cy)};
+  }
+
  protected:
   HWND MakeWindow(HWND parent, const Rect& place) override {
-    const std::wstring caption = Utf8ToWide(control().Caption());
-    FitCaption(caption);
     (void)place;
-    return CreateChild(WC_STATICW, caption.c_str(), SS_LEFT | SS_NOTIFY, 0, parent, this->place());
+    FitCaption();
+    return CreateChild(WC_STATICW, Utf8ToWide(control().Caption()).c_str(), SS_LEFT | SS_NOTIFY, 0,
+                       parent, this->place());
   }
 
   void Update(const ChangeInfo& change) override {
-    if ((change.what == Change::kText || change.what == Change::kFont) && hwnd() != nullptr) {
-      FitCaption(Utf8ToWide(control().Caption()));
+    // A self-sizing label's window is exactly its caption's measure; its bounds are that
+    // measure in design pixels, which the label took from CaptionExtent (and which may stay the
+    // same when the measure changes by less than a design pixel).
+    const bool measure_changes = change.what == Change::kText || change.what == Change::kFont ||
+                                 change.what == Change::kBounds;
+    if (measure_changes && hwnd() != nullptr && FitCaption()) {
       SetWindowPos(hwnd(), nullptr, 0, 0, this->place().width, this->place().height,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -52,8 +63,12 @@ class LabelPeer : public Win32Peer {
   }
 
  private:
-  // The caption's extent in the label's font, as a self-sizing label takes it.
-  void FitCaption(const std::wstring& caption) {
+  bool AutoSizes() const { return static_cast<const TLabel&>(control()).AutoSize(); }
+
+  // The caption's extent in the label's font, in screen pixels; an empty caption is as high as
+  // a space and has no width.
+  SIZE Measure() const {
+    const std::wstring caption = Utf8ToWide(control().Caption());
     HDC dc = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, form().FontFor(control().Font()));
     RECT extent{0, 0, 0, 0};
@@ -61,7 +76,15 @@ class LabelPeer : public Win32Peer {
               DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
     SelectObject(dc, previous);
     ReleaseDC(nullptr, dc);
-    set_size(caption.empty() ? 0 : extent.right - extent.left, extent.bottom - extent.top);
+    return SIZE{caption.empty() ? 0 : extent.right - extent.left, extent.bottom - extent.top};
+  }
+
+  // Sizes the window to the caption when the label sizes itself; whether it does.
+  bool FitCaption() {
+    if (!AutoSizes()) return false;
+    const SIZE measured = Measure();
+    set_size(measured.cx, measured.cy);
+    return true;
   }
 
   HBRUSH brush_ = nullptr;
