@@ -25,8 +25,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >>/etc/locale.gen
+# zh_CN.UTF-8 for wine's code page 936; zh_CN.GBK for the Linux program's tests in a GBK locale
+# (their ANSI code page is then 936, as on a Chinese Windows).
+wanted_locales=()
+locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$' || wanted_locales+=('zh_CN.UTF-8 UTF-8')
+locale -a 2>/dev/null | grep -qi '^zh_CN\.gbk$' || wanted_locales+=('zh_CN.GBK GBK')
+if [ "${#wanted_locales[@]}" -gt 0 ]; then
+  for line in "${wanted_locales[@]}"; do
+    sed -i "s/^# *\(${line}\)\$/\1/" /etc/locale.gen
+    grep -qx "${line}" /etc/locale.gen || echo "${line}" >>/etc/locale.gen
+  done
   locale-gen >/dev/null
 fi

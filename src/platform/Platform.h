@@ -136,11 +136,13 @@ class FaultHook {
   virtual void Wait(unsigned milliseconds) = 0;
 };
 
-// The system's ANSI code page (GetACP on Windows; 65001 on POSIX, where text is UTF-8).
+// The system's ANSI code page: GetACP on Windows; on POSIX that of the locale's code set as it
+// is at the call (936 under a GBK locale, else 65001: see posix/AnsiCodeset.h).
 unsigned AnsiCodePage();
 
-// Converts a UTF-8 text of the program's own to the ANSI code page and back (identity on
-// POSIX). Characters the code page lacks become '?'.
+// Converts a UTF-8 text of the program's own to the ANSI code page and back (identity where
+// that is UTF-8). Characters the code page lacks become '?'; on POSIX, a byte sequence that is
+// not the code page's becomes U+FFFD in UTF-8.
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
 

@@ -6,6 +6,7 @@
 
 #include "FormDriver.h"
 #include "platform/Platform.h"
+#include "support/ScopedLocale.h"
 #include "support/SystemErrors.h"
 #include "vcl/Idle.h"
 
@@ -241,6 +242,37 @@ TEST_F(FormTest, AChineseEntryGoesToTheFileAsTheCodePagesBytesAndIsFoundAgain) {
   EXPECT_THAT(Rows(), ElementsAre(entry));
   EXPECT_THAT(Numbers(), ElementsAre("1"));
 }
+
+#ifndef _WIN32
+// On POSIX the program takes its code page from the locale: under GBK it adds, refuses a
+// duplicate and searches by GBK's rules (its double-byte capitals, a trail byte never folded).
+TEST_F(FormTest, UnderAGbkLocaleEntriesAreGbkBytesFoldedByGbksRules) {
+  support::ScopedLocale gbk(support::kGbkLocale);
+  if (!gbk.ok()) GTEST_SKIP() << "no zh_CN.GBK locale here (scripts/install-deps.sh makes it)";
+  code_page_ = platform::AnsiCodePage();  // read after the locale is set, as the program does
+  ASSERT_EQ(code_page_, 936u);
+  const std::string trail_a = "127.0.0.1 \x81\x41.test";  // U+4E04, its trail byte an 'A'
+  StartWithFile(trail_a + "\r\n");
+  const std::string entry = platform::Utf8ToAnsi("127.0.0.1 ＡＢ中.test");
+  ASSERT_EQ(entry, "127.0.0.1 \xA3\xC1\xA3\xC2\xD6\xD0.test");
+  Type(form().hostsData, entry);
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(FileBytes(), trail_a + "\r\n" + entry + "\r\n");
+  // The same entry with full-width small letters is already there.
+  Type(form().hostsData, platform::Utf8ToAnsi("127.0.0.1 ａｂ中.TEST"));
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(Boxes(), ElementsAre(Message(kAlreadyThere)));
+  Type(form().EditSearch, platform::Utf8ToAnsi("ａｂ"));
+  Press(form().ButtonSearch);
+  EXPECT_THAT(Rows(), ElementsAre(entry));
+  // U+4E64's trail byte is an 'a': another character, not U+4E04 in small letters.
+  Type(form().EditSearch, "\x81\x61");
+  Press(form().ButtonSearch);
+  EXPECT_THAT(Rows(), IsEmpty());
+  EXPECT_THAT(Boxes(), IsEmpty());
+}
+#endif
 
 }  // namespace
 }  // namespace lindavar::apptest

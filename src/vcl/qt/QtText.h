@@ -1,5 +1,5 @@
 // The one place where text changes form on its way to and from Qt: the program's own texts are
-// UTF-8, the user's texts (entries, keywords) bytes in the locale's code page.
+// UTF-8, the user's texts (entries, keywords) bytes in the ANSI code page (the locale's).
 #pragma once
 
 #include <QString>
@@ -16,8 +16,5 @@ QString AnsiToQString(std::string_view ansi);
 // Typed text back to the code page, character by character: one the code page lacks becomes
 // '?', never a look-alike of another.
 std::string QStringToAnsi(const QString& text);
-
-// The locale's code set ("UTF-8", "GBK", ...), as the C library names it.
-const std::string& LocaleCodeset();
 
 }  // namespace lindavar::qt
