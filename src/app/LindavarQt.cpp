@@ -27,7 +27,9 @@ std::unique_ptr<lindavar::platform::FileSystem> MakeHostsFileSystem() {
 int main(int argc, char** argv) {
   using namespace lindavar;
   QApplication application(argc, argv);
-  // Entries are bytes in the locale's code page; Qt has set the locale from the environment.
+  // Entries are bytes in the locale's code page (platform::AnsiCodePage follows the locale):
+  // QApplication has set it from the environment; set here again, before anything reads the code
+  // page, so that the program does not depend on Qt's doing so.
   std::setlocale(LC_ALL, "");
 
   InitApplication();

@@ -29,6 +29,8 @@
 
 #include "FormDriver.h"
 #include "app/Layout.h"
+#include "platform/Platform.h"
+#include "support/ScopedLocale.h"
 #include "support/SystemErrors.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Geometry.h"
@@ -483,6 +485,28 @@ TEST_F(QtGuiTest, BytesTheCodePageCannotShowAreShownReplacedAndSavedUnchanged) {
   TypeInto(form().hostsData, "new");
   Click(form().ButtonSeQingWangZhiTianJia);
   EXPECT_EQ(FileBytes(), "ok\r\n\xFF\xFE bad\r\nnew\r\n");
+}
+
+TEST_F(QtGuiTest, UnderAGbkLocaleTypedTextIsSavedAsGbkAndFoundByGbksCaseRules) {
+  support::ScopedLocale gbk(support::kGbkLocale);
+  if (!gbk.ok()) GTEST_SKIP() << "no zh_CN.GBK locale here (scripts/install-deps.sh makes it)";
+  code_page_ = platform::AnsiCodePage();  // read after the locale is set, as the program does
+  ASSERT_EQ(code_page_, 936u);
+  StartShown("127.0.0.1 \xD6\xD0.test\r\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts)[0], "127.0.0.1 中.test");
+  TypeInto(form().hostsData, "127.0.0.1 ＡＢ中.test");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 \xD6\xD0.test\r\n127.0.0.1 \xA3\xC1\xA3\xC2\xD6\xD0.test\r\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts).back(), "127.0.0.1 ＡＢ中.test");
+  // Full-width small letters find the full-width capitals, as GBK folds them.
+  TypeInto(form().EditSearch, "ａｂ");
+  Click(form().ButtonSearch);
+  EXPECT_EQ(ViewLines(form().ListBoxSearch), (std::vector<std::string>{"127.0.0.1 ＡＢ中.test"}));
+  // A character GBK lacks reaches the file as '?'.
+  TypeInto(form().hostsData, "127.0.0.1 กx.test");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(*FileBytes(), ::testing::EndsWith("\r\n127.0.0.1 ?x.test\r\n"));
+  EXPECT_TRUE(TakeSeen().empty());
 }
 
 // --- A million lines ---
