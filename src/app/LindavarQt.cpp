@@ -6,6 +6,7 @@
 #include <clocale>
 #include <memory>
 
+#include "app/QtProgramIcon.h"
 #include "app/Unit1.h"
 #include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   // QApplication has set it from the environment; set here again, before anything reads the code
   // page, so that the program does not depend on Qt's doing so.
   std::setlocale(LC_ALL, "");
+  SetQtProgramIcon();
 
   InitApplication();
   qt::QtWidgetSet widget_set;

@@ -1,4 +1,5 @@
-// The GUI tests' main: one QApplication on the X display for every test.
+// The GUI tests' main: one QApplication on the X display for every test, set up as the
+// program's own main sets it up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+
+#include "app/QtProgramIcon.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -16,5 +19,6 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   std::setlocale(LC_ALL, "");
+  lindavar::SetQtProgramIcon();  // as the program's main does
   return RUN_ALL_TESTS();
 }

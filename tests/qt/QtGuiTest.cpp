@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <string>
@@ -295,6 +298,33 @@ TEST_F(QtGuiTest, TheAboutPageShowsItsControlsAndALinkOpensItsAddress) {
   EXPECT_EQ(Widget<QLabel>(form().Label17)->font().pixelSize(), 29);
   Click(form().Label6);
   EXPECT_EQ(shell_.opened().size(), 1u);
+}
+
+TEST_F(QtGuiTest, TheWindowAndItsBoxesShowTheProgramsIconAtTheSmallSizes) {
+  StartShown("a\r\n");
+  const QIcon icon = Window()->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QList<QSize> sizes = icon.availableSizes();
+  for (const int size : {16, 32, 48}) {
+    EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    // The file drawn at that size, not one scaled down from a larger one.
+    const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+    EXPECT_EQ(image.size(), QSize(size, size));
+    EXPECT_EQ(image, QImage(QStringLiteral(":/lindavar/icons/lindavar-%1.png").arg(size))
+                         .convertToFormat(image.format()));
+  }
+  // The native window has it (what the window manager shows), and so do the boxes.
+  ASSERT_NE(Window()->windowHandle(), nullptr);
+  EXPECT_FALSE(Window()->windowHandle()->icon().isNull());
+  bool box_has_icon = false;
+  on_box_ = [&](QDialog* box) {
+    box_has_icon = !box->windowIcon().isNull();
+    QTest::keyClick(box, Qt::Key_Escape);
+  };
+  TypeInto(form().hostsData, "");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress)));
+  EXPECT_TRUE(box_has_icon);
 }
 
 TEST_F(QtGuiTest, TabVisitsThePageInItsTabOrder) {
