@@ -49,6 +49,7 @@ struct ControlLayout {
   TCursor cursor = TCursor::crDefault;
 
   // Further settings, each read only for the kinds it belongs to.
+  std::string focus_control;                           // labels: the control they name
   bool default_button = false;                         // buttons: Enter presses it
   bool cancel_button = false;                          // buttons: Esc presses it
   bool multi_select = false;                           // list boxes

@@ -207,6 +207,17 @@ void TForm1::BuildControls() {
     ApplyKindSettings(*control, layout);
     if (layout.active_page) first_page = dynamic_cast<TTabSheet*>(control);
   }
+  // A label may name a control made after it.
+  for (const ControlLayout& layout : MainFormControls()) {
+    if (layout.focus_control.empty()) continue;
+    auto* label = dynamic_cast<TLabel*>(FindControl(layout.name));
+    auto* named = dynamic_cast<TWinControl*>(FindControl(layout.focus_control));
+    if (label == nullptr || named == nullptr) {
+      throw std::logic_error("the label " + layout.name + " names " + layout.focus_control +
+                             ", which is no control of the form");
+    }
+    label->SetFocusControl(named);
+  }
 
   StatusBar1 = Member<TStatusBar>("StatusBar1");
   PageControl1 = Member<TPageControl>("PageControl1");

@@ -29,6 +29,11 @@ class TLabel : public TControl {
   bool AutoSize() const { return auto_size_; }
   void SetAutoSize(bool auto_size);
 
+  // The control this label names (an edit box's caption): a front end makes the label's text
+  // that control's name for assistive technologies. Not owned; read when the window is built.
+  TWinControl* FocusControl() const { return focus_control_; }
+  void SetFocusControl(TWinControl* control) { focus_control_ = control; }
+
  protected:
   void CaptionChanged() override { AdjustBounds(); }
   void FontChanged() override { AdjustBounds(); }
@@ -37,6 +42,7 @@ class TLabel : public TControl {
  private:
   void AdjustBounds();
   bool auto_size_ = true;
+  TWinControl* focus_control_ = nullptr;
 };
 
 class TGroupBox : public TWinControl {

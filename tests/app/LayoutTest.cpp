@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "FormDriver.h"
@@ -247,6 +248,20 @@ TEST_F(LayoutTest, TheListsEditBoxesAndBevelsCarryTheirSettings) {
   EXPECT_EQ(form().hostsData->BorderStyle(), TBorderStyle::bsSingle);
   EXPECT_EQ(form().Bevel1->Shape(), TBevelShape::bsBottomLine);
   EXPECT_EQ(form().Bevel2->Shape(), TBevelShape::bsBottomLine);
+}
+
+TEST_F(LayoutTest, ThreeLabelsNameTheBoxesBesideThemAndNoOtherLabelNamesAControl) {
+  const std::map<const TLabel*, const TWinControl*> named = {
+      {form().Label1, form().hostsData},
+      {form().Label3, form().Edit_Ver},
+      {form().Label4, form().Memo_Updatelog}};
+  for (const ControlLayout& layout : MainFormControls()) {
+    if (layout.kind != ControlKind::kLabel) continue;
+    const auto* label = dynamic_cast<const TLabel*>(form().FindControl(layout.name));
+    ASSERT_NE(label, nullptr) << layout.name;
+    const auto it = named.find(label);
+    EXPECT_EQ(label->FocusControl(), it == named.end() ? nullptr : it->second) << layout.name;
+  }
 }
 
 TEST_F(LayoutTest, NoButtonIsTheDefaultOrTheCancelOneSoEnterAndEscPressNone) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -537,6 +538,176 @@ TEST_F(QtGuiTest, UnderAGbkLocaleTypedTextIsSavedAsGbkAndFoundByGbksCaseRules) {
   Click(form().ButtonSeQingWangZhiTianJia);
   EXPECT_THAT(*FileBytes(), ::testing::EndsWith("\r\n127.0.0.1 ?x.test\r\n"));
   EXPECT_TRUE(TakeSeen().empty());
+}
+
+// --- What assistive technologies read (AT-SPI takes these interfaces as they are) ---
+
+class QtAccessibilityTest : public QtGuiTest {
+ protected:
+  QtAccessibilityTest() : was_active_(QAccessible::isActive()) { QAccessible::setActive(true); }
+  ~QtAccessibilityTest() override { QAccessible::setActive(was_active_); }
+
+  static QAccessibleInterface* Of(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget);
+  }
+  static QAccessibleInterface* Of(const TControl* control) { return Of(Widget<QWidget>(control)); }
+  static std::string Name(QAccessibleInterface* a) { return Utf8(a->text(QAccessible::Name)); }
+  static std::string Value(QAccessibleInterface* a) { return Utf8(a->text(QAccessible::Value)); }
+  // The children of `a` with this role, depth first.
+  static std::vector<QAccessibleInterface*> Find(QAccessibleInterface* a, QAccessible::Role role) {
+    std::vector<QAccessibleInterface*> found;
+    for (int i = 0; i < a->childCount(); ++i) {
+      QAccessibleInterface* child = a->child(i);
+      if (child == nullptr) continue;
+      if (child->role() == role) found.push_back(child);
+      for (QAccessibleInterface* deeper : Find(child, role)) found.push_back(deeper);
+    }
+    return found;
+  }
+  static void Press(QAccessibleInterface* a) {
+    ASSERT_NE(a->actionInterface(), nullptr);
+    ASSERT_TRUE(
+        a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+  }
+
+ private:
+  bool was_active_;
+};
+
+TEST_F(QtAccessibilityTest, TheWindowAndItsControlsTellTheirRolesNamesAndTexts) {
+  StartShown("a\r\n");
+  QAccessibleInterface* window = Of(Window());
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(Name(window), "Lindavar 2010 V2.0");
+
+  // The edit box: named by the label before it, its text as value and as text.
+  QAccessibleInterface* edit = Of(form().hostsData);
+  EXPECT_EQ(edit->role(), QAccessible::EditableText);
+  EXPECT_EQ(Name(edit), "请输入屏蔽网址:");
+  EXPECT_EQ(Value(edit), "127.0.0.1 www.***.com");
+  const auto labels = edit->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels[0].first->object(), Widget<QObject>(form().Label1));
+  TypeInto(form().hostsData, "127.0.0.1 中文.test");
+  ASSERT_NE(edit->textInterface(), nullptr);
+  EXPECT_EQ(Utf8(edit->textInterface()->text(0, edit->textInterface()->characterCount())),
+            "127.0.0.1 中文.test");
+  // One no label names keeps the control's name; the About page's are named by their labels.
+  EXPECT_EQ(Name(Of(form().EditSearch)), "EditSearch");
+  EXPECT_EQ(Name(Of(form().Edit_Ver)), "Lindavar ver");
+  EXPECT_EQ(Value(Of(form().Edit_Ver)), "2.0.20100516");
+  EXPECT_EQ(Name(Of(form().Memo_Updatelog)), "更新说明:");
+
+  // Buttons by their captions; a press is a click.
+  const std::vector<std::pair<const TControl*, std::string>> buttons = {
+      {form().ButtonSeQingWangZhiTianJia, "添加"},
+      {form().ButtonSeQingWangZhiShanChu, "删除"},
+      {form().ButtonSearch, "搜索"},
+      {form().Button1, "删除"}};
+  for (const auto& [button, caption] : buttons) {
+    EXPECT_EQ(Of(button)->role(), QAccessible::PushButton) << button->Name();
+    EXPECT_EQ(Name(Of(button)), caption) << button->Name();
+  }
+  // Qt's press of a button is an animated click, a moment later.
+  Press(Of(form().ButtonSeQingWangZhiTianJia));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Saves() == 1; }, 5000));
+  EXPECT_EQ(FileBytes(), "a\r\n127.0.0.1 中文.test\r\n");
+
+  // A label is static text by its caption; a link label a link that a press opens.
+  EXPECT_EQ(Of(form().Label1)->role(), QAccessible::StaticText);
+  EXPECT_EQ(Name(Of(form().Label1)), "请输入屏蔽网址:");
+  QAccessibleInterface* link = Of(form().Label19);
+  EXPECT_EQ(link->role(), QAccessible::Link);
+  EXPECT_EQ(Name(link), "恶意网站Hosts屏蔽文件");
+  Press(link);
+  EXPECT_EQ(shell_.opened().size(), 1u);
+
+  // The status bar and its panel's text; the pages' tabs.
+  QAccessibleInterface* bar = Of(form().StatusBar1);
+  EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+  const auto panels = Find(bar, QAccessible::StaticText);
+  ASSERT_EQ(panels.size(), 1u);
+  EXPECT_EQ(Name(panels[0]), CountText(2));
+  std::vector<std::string> tabs;
+  for (QAccessibleInterface* tab : Find(Of(form().PageControl1), QAccessible::PageTab)) {
+    tabs.push_back(Name(tab));
+  }
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Hosts文件编辑", "关于我们"}));
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+TEST_F(QtAccessibilityTest, TheListsTellTheirRowsAndWhichAreSelected) {
+  StartShown("127.0.0.1 a.test\r\n# two\r\n\r\n127.0.0.1 中文.test\r\n");
+  const TListBox* entries = form().ListBoxhosts;
+  QAccessibleInterface* list = Of(entries);
+  EXPECT_EQ(list->role(), QAccessible::List);
+  ASSERT_EQ(list->childCount(), static_cast<int>(entries->Count()));
+  ASSERT_NE(list->tableInterface(), nullptr);
+  EXPECT_EQ(list->tableInterface()->rowCount(), 4);
+  const std::vector<std::string> lines = {"127.0.0.1 a.test", "# two", "", "127.0.0.1 中文.test"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(list->child(i)->role(), QAccessible::ListItem) << i;
+    EXPECT_EQ(Name(list->child(i)), lines[static_cast<std::size_t>(i)]) << i;
+  }
+  // The selection the list box's rules made, row by row.
+  ClickRow(entries, 1);
+  ClickRow(entries, 3, Qt::ControlModifier);
+  std::vector<bool> selected;
+  for (int i = 0; i < 4; ++i) selected.push_back(list->child(i)->state().selected);
+  EXPECT_EQ(selected, (std::vector<bool>{false, true, false, true}));
+  EXPECT_EQ(list->tableInterface()->selectedCellCount(), 2);
+  // After the delete the rows are fewer and none is selected.
+  Click(form().ButtonSeQingWangZhiShanChu);
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(Name(list->child(1)), "");
+  EXPECT_EQ(list->tableInterface()->selectedCellCount(), 0);
+  // The result list likewise.
+  TypeInto(form().EditSearch, "a");
+  Click(form().ButtonSearch);
+  QAccessibleInterface* results = Of(form().ListBoxSearch);
+  EXPECT_EQ(results->role(), QAccessible::List);
+  ASSERT_EQ(results->childCount(), 1);
+  EXPECT_EQ(Name(results->child(0)), "127.0.0.1 a.test");
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+TEST_F(QtAccessibilityTest, TheBoxesTellTheirCaptionTextAndButtonWhichAPressCloses) {
+  StartShown("a\r\n");
+  struct Read {
+    QAccessible::Role role;
+    std::string name, value, text;
+    std::vector<std::string> buttons;
+  };
+  std::vector<Read> reads;
+  on_box_ = [&](QDialog* box) {
+    QAccessibleInterface* a = Of(box);
+    Read read{a->role(), Name(a), Value(a), "", {}};
+    for (QAccessibleInterface* text : Find(a, QAccessible::StaticText)) {
+      if (!Name(text).empty()) read.text = Name(text);
+    }
+    const auto buttons = Find(a, QAccessible::PushButton);
+    for (QAccessibleInterface* button : buttons) read.buttons.push_back(Name(button));
+    reads.push_back(read);
+    if (buttons.size() == 1) Press(buttons[0]);  // as a screen reader's user presses OK
+  };
+  TypeInto(form().hostsData, "");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  files_.FailNextCreate(support::AccessDeniedCode());
+  TypeInto(form().hostsData, "b");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the press closed the boxes";
+  const std::string error = TakeSeen()[1].text;
+  for (const auto& [read, text] :
+       {std::pair{reads[0], std::string(kAskForAddress)}, std::pair{reads[1], error}}) {
+    EXPECT_EQ(read.role, QAccessible::AlertMessage);
+    EXPECT_EQ(read.name, "Lindavar");
+    EXPECT_EQ(read.value, text);
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(read.buttons, std::vector<std::string>{"OK"});
+  }
 }
 
 // --- A million lines ---

@@ -9,16 +9,26 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 #include <algorithm>
 #include <climits>
 
+#include "vcl/StdCtrls.h"
+#include "vcl/qt/QtAccessible.h"
 #include "vcl/qt/QtText.h"
 
 namespace lindavar::qt {
 
 namespace {
+
+// The main window, a window to assistive technologies (a plain top-level widget is a pane).
+class FormWindow : public QWidget, public AccessibleWidget {
+ public:
+  using QWidget::QWidget;
+  QAccessible::Role AccessibleRole() const override { return QAccessible::Window; }
+};
 
 // Re-aligns a container's children whenever its widget gets a new size (a page gets its size
 // from the tab widget only once that is laid out).
@@ -99,6 +109,7 @@ void FormPeer::Build() {
   scaling_ = Scaling(QFontMetrics(FontFor(form_.Font())).height());
   Create(nullptr);
   BuildChildren(form_, *this);
+  NameByLabels(form_);
   const std::vector<QWidget*> chain = TabChain();
   for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -112,7 +123,7 @@ QWidget* FormPeer::Make(QWidget* parent) {
     if (icons.minimize) flags |= Qt::WindowMinimizeButtonHint;
     if (icons.maximize) flags |= Qt::WindowMaximizeButtonHint;
   }
-  auto* window = new QWidget(nullptr, flags);
+  auto* window = new FormWindow(nullptr, flags);
   window->setObjectName(Utf8ToQString(form_.Name()));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->resize(ClientSize());
@@ -176,6 +187,32 @@ void FormPeer::CollectTabChain(const TWinControl& container, std::vector<QWidget
     if (const auto* holder = dynamic_cast<const TWinControl*>(child)) {
       CollectTabChain(*holder, chain);
     }
+  }
+}
+
+namespace {
+
+QWidget* NativeOf(const TControl* control) {
+  const auto* peer = static_cast<const QtPeer*>(control->Peer());
+  return peer != nullptr ? peer->widget() : nullptr;
+}
+
+}  // namespace
+
+void FormPeer::NameByLabels(const TWinControl& container) {
+  for (const TControl* child : container.Controls()) {
+    if (const auto* label = dynamic_cast<const TLabel*>(child)) {
+      const TWinControl* named = label->FocusControl();
+      auto* text = static_cast<QLabel*>(NativeOf(label));
+      QWidget* target = named != nullptr ? NativeOf(named) : nullptr;
+      if (text != nullptr && target != nullptr) {
+        // With no name of its own the control takes its buddy's text, and Qt reports the two
+        // as label and labelled.
+        text->setBuddy(target);
+        target->setAccessibleName(QString());
+      }
+    }
+    if (const auto* holder = dynamic_cast<const TWinControl*>(child)) NameByLabels(*holder);
   }
 }
 

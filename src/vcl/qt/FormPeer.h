@@ -41,6 +41,8 @@ class FormPeer : public QtPeer {
  private:
   void BuildChildren(TWinControl& container, QtPeer& container_peer);
   void CollectTabChain(const TWinControl& container, std::vector<QWidget*>& chain) const;
+  // Gives each control that a label names (TLabel::FocusControl) that label's text as its name.
+  void NameByLabels(const TWinControl& container);
   void Centre();
 
   TForm& form_;

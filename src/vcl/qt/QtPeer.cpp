@@ -18,6 +18,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/FormPeer.h"
+#include "vcl/qt/QtAccessible.h"
 #include "vcl/qt/QtText.h"
 
 namespace lindavar::qt {
@@ -112,9 +113,21 @@ namespace {
 
 // --- Label: sizes itself to its caption; a click is the label's click.
 
-class ClickableLabel : public QLabel {
+class ClickableLabel : public QLabel, public AccessibleWidget {
  public:
   ClickableLabel(TControl& control, QWidget* parent) : QLabel(parent), control_(control) {}
+
+  // A label with a click handler is a link: a press opens it as a click does. Any other label
+  // keeps Qt's own interface (static text).
+  QAccessible::Role AccessibleRole() const override {
+    return control_.OnClick ? QAccessible::Link : QAccessible::NoRole;
+  }
+  QString AccessibleValue() const override { return text(); }
+  bool AccessiblePressable() const override { return static_cast<bool>(control_.OnClick); }
+  void AccessiblePress() override {
+    TControl& label = control_;
+    Dispatch([&label] { label.Click(); });
+  }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -449,6 +462,12 @@ void TabSheetPeer::ApplyCaption() {
 
 // --- Status bar: its panels laid out by the control's rule, in the system's font.
 
+class StatusBarWidget : public QWidget, public AccessibleWidget {
+ public:
+  using QWidget::QWidget;
+  QAccessible::Role AccessibleRole() const override { return QAccessible::StatusBar; }
+};
+
 class StatusBarPeer : public QtPeer {
  public:
   using QtPeer::QtPeer;
@@ -459,7 +478,7 @@ class StatusBarPeer : public QtPeer {
   }
 
  protected:
-  QWidget* Make(QWidget* parent) override { return new QWidget(parent); }
+  QWidget* Make(QWidget* parent) override { return new StatusBarWidget(parent); }
   bool TakesFont() const override { return false; }
   void ApplyState() override {
     const auto& bar = static_cast<const TStatusBar&>(control());

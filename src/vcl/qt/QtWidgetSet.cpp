@@ -21,6 +21,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Idle.h"
 #include "vcl/qt/FormPeer.h"
+#include "vcl/qt/QtAccessible.h"
 #include "vcl/qt/QtText.h"
 
 namespace lindavar::qt {
@@ -30,7 +31,7 @@ namespace {
 // The message box: the text wrapped within half the screen's width in the system's message
 // font, one "OK" that is both the default and the cancel button, centred on the screen;
 // Ctrl+C (without Shift or Alt) beeps and copies its seven lines.
-class MessageBox : public QDialog {
+class MessageBox : public QDialog, public AccessibleWidget {
  public:
   MessageBox(const QString& caption, const std::string& text, QWidget* owner)
       : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -70,6 +71,11 @@ class MessageBox : public QDialog {
       move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
     }
   }
+
+  // An alert, as Qt's own message boxes are, whose value is its text: a screen reader reads it
+  // out when the box opens.
+  QAccessible::Role AccessibleRole() const override { return QAccessible::AlertMessage; }
+  QString AccessibleValue() const override { return Utf8ToQString(text_); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -113,6 +119,7 @@ class FirstPaintWatch : public QObject {
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
+  InstallAccessibleFactory();
   // A zero timer fires once the window system's events are all handled: idle time.
   idle_timer_->setInterval(0);
   QObject::connect(idle_timer_.get(), &QTimer::timeout, idle_timer_.get(), [this] {
