@@ -11,7 +11,9 @@ want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       # The Linux desktop program: Qt 6 Widgets, its xcb platform plugin (what it needs to run
       # on an X display, Xvfb included), fontconfig for the Chinese font, x11-utils to wait for
       # the window.
-      qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxkbcommon-x11-0 x11-utils)
+      qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxkbcommon-x11-0 x11-utils
+      # The accessibility tests' AT-SPI bus in a private D-Bus session.
+      at-spi2-core dbus-daemon)
 
 missing=()
 for p in "${want[@]}"; do

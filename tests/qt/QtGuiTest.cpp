@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -542,10 +543,24 @@ TEST_F(QtGuiTest, UnderAGbkLocaleTypedTextIsSavedAsGbkAndFoundByGbksCaseRules) {
 
 // --- What assistive technologies read (AT-SPI takes these interfaces as they are) ---
 
+// Qt's accessibility is on only where an assistive technology's bus is (AT-SPI's, which
+// scripts/ci/qt.sh starts for these): only then do the lists tell their interfaces of changed
+// rows. Without it the tests skip, unless LINDAVAR_ATSPI_BUS says one was started.
 class QtAccessibilityTest : public QtGuiTest {
  protected:
-  QtAccessibilityTest() : was_active_(QAccessible::isActive()) { QAccessible::setActive(true); }
-  ~QtAccessibilityTest() override { QAccessible::setActive(was_active_); }
+  void SetUp() override {
+    // The bridge connects to the bus once the loop has run; waited for once.
+    static const bool active = [] {
+      const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+      if (session == nullptr || *session == '\0') return QAccessible::isActive();
+      return QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
+    }();
+    if (active) return;
+    if (std::getenv("LINDAVAR_ATSPI_BUS") != nullptr) {
+      FAIL() << "an AT-SPI bus was started, but Qt's accessibility did not come on";
+    }
+    GTEST_SKIP() << "no AT-SPI bus, so Qt's accessibility is off (scripts/ci/qt.sh starts one)";
+  }
 
   static QAccessibleInterface* Of(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget);
@@ -571,9 +586,6 @@ class QtAccessibilityTest : public QtGuiTest {
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
   }
-
- private:
-  bool was_active_;
 };
 
 TEST_F(QtAccessibilityTest, TheWindowAndItsControlsTellTheirRolesNamesAndTexts) {
@@ -658,18 +670,40 @@ TEST_F(QtAccessibilityTest, TheListsTellTheirRowsAndWhichAreSelected) {
   for (int i = 0; i < 4; ++i) selected.push_back(list->child(i)->state().selected);
   EXPECT_EQ(selected, (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(list->tableInterface()->selectedCellCount(), 2);
+  // A screen reader's toggle or select of a row is a Ctrl+click by the list box's rules, so the
+  // rows shown selected are the ones Delete deletes.
+  list->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(VclSelection(entries), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(list->tableInterface()->selectRow(2));
+  EXPECT_EQ(VclSelection(entries), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(ViewSelection(entries), VclSelection(entries));
+  EXPECT_EQ(ViewCaret(entries), 2);
   // After the delete the rows are fewer and none is selected.
   Click(form().ButtonSeQingWangZhiShanChu);
-  ASSERT_EQ(list->childCount(), 2);
-  EXPECT_EQ(Name(list->child(1)), "");
+  EXPECT_EQ(FileBytes(), "127.0.0.1 中文.test\r\n");
+  ASSERT_EQ(list->childCount(), 1);
+  EXPECT_EQ(Name(list->child(0)), "127.0.0.1 中文.test");
   EXPECT_EQ(list->tableInterface()->selectedCellCount(), 0);
-  // The result list likewise.
-  TypeInto(form().EditSearch, "a");
+  // An added row is there too, after the rows read before.
+  TypeInto(form().hostsData, "127.0.0.1 new.test");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  ASSERT_EQ(list->childCount(), 2);
+  EXPECT_EQ(Name(list->child(0)), "127.0.0.1 中文.test");
+  EXPECT_EQ(Name(list->child(1)), "127.0.0.1 new.test");
+  // The result list likewise; selecting a result there picks it, as a click does.
+  TypeInto(form().EditSearch, "中文");
   Click(form().ButtonSearch);
   QAccessibleInterface* results = Of(form().ListBoxSearch);
   EXPECT_EQ(results->role(), QAccessible::List);
   ASSERT_EQ(results->childCount(), 1);
-  EXPECT_EQ(Name(results->child(0)), "127.0.0.1 a.test");
+  EXPECT_EQ(Name(results->child(0)), "127.0.0.1 中文.test");
+  EXPECT_TRUE(results->tableInterface()->selectRow(0));
+  EXPECT_EQ(form().EditNum->Text(), "0");
+  Click(form().Button1);
+  EXPECT_EQ(FileBytes(), "127.0.0.1 new.test\r\n");
+  ASSERT_EQ(list->childCount(), 1);
+  EXPECT_EQ(Name(list->child(0)), "127.0.0.1 new.test");
   EXPECT_TRUE(TakeSeen().empty());
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "vcl/ListInput.h"
 #include "vcl/StdCtrls.h"
@@ -148,6 +149,13 @@ class ListBoxPeer : public QtPeer {
     model_ = new ListModel(list, std::max(1, form().scaling()(list.ItemHeight())), view);
     view->setModel(model_);
     view->show_selection = [this] { ShowSelection(); };
+    // Only assistive technologies change the view's selection on their own (a screen reader's
+    // "select" or "toggle" on a row): the control's rules take it as a Ctrl+click on each row
+    // it changed, so that what is shown selected is what Delete deletes.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                       if (!showing_) SelectionFromOutside(selected, deselected);
+                     });
     view->setUniformItemSizes(true);
     view->setLayoutMode(QListView::Batched);
     view->setBatchSize(kLayoutBatch);
@@ -169,10 +177,25 @@ class ListBoxPeer : public QtPeer {
   void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
   void ApplyState() override {
     stale_ = false;
+    const Showing showing(showing_);
     model_->Reset();
     ShowSelection();
   }
   void Update(const ChangeInfo& change) override {
+    // The model's row changes move the view's selection too: that is no one's input.
+    const Showing showing(showing_);
+    UpdateShown(change);
+  }
+
+ private:
+  struct Showing {
+    explicit Showing(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Showing() { flag_ = was_; }
+    bool& flag_;
+    bool was_;
+  };
+
+  void UpdateShown(const ChangeInfo& change) {
     if (change.what == Change::kVisible) {
       QtPeer::Update(change);
       if (control().Visible() && stale_) ApplyState();
@@ -205,9 +228,31 @@ class ListBoxPeer : public QtPeer {
     ShowSelection();
   }
 
- private:
+  void SelectionFromOutside(const QItemSelection& selected, const QItemSelection& deselected) {
+    auto& list = static_cast<TListBox&>(control());
+    std::vector<std::size_t> rows;
+    auto take = [&](const QItemSelection& ranges, bool now_selected) {
+      for (const QItemSelectionRange& range : ranges) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+          const auto at = static_cast<std::size_t>(row);
+          if (at < list.Count() && list.Selected(at) != now_selected) rows.push_back(at);
+        }
+      }
+    };
+    take(selected, true);
+    if (list.MultiSelect()) take(deselected, false);  // a single-select list keeps one row
+    if (!rows.empty()) {
+      const bool toggle = list.MultiSelect();
+      Dispatch([&list, rows, toggle] {
+        for (const std::size_t row : rows) ClickItem(list, row, false, toggle);
+      });
+    }
+    ShowSelection();
+  }
+
   // The control's selection and caret, into the view: one range per run of selected rows.
   void ShowSelection() {
+    const Showing showing(showing_);
     auto& list = static_cast<const TListBox&>(control());
     auto* view = static_cast<QListView*>(widget());
     QItemSelectionModel* selection = view->selectionModel();
@@ -235,6 +280,7 @@ class ListBoxPeer : public QtPeer {
 
   ListModel* model_ = nullptr;
   bool stale_ = false;
+  bool showing_ = false;  // the view's selection is being set from the control's
 };
 
 }  // namespace
