@@ -265,6 +265,26 @@ TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {
   for (std::size_t i = 0; i < self.size(); ++i) ASSERT_EQ(self[i], i % 2 == 0 ? "a" : "bc") << i;
 }
 
+// Lines of every length up to well past the short copies, each the last of its block too, so
+// that a copy reading or writing a byte beyond the line shows (under the sanitizers as well).
+TEST(LineListBulkTest, AppendLinesOfCopiesLinesOfEveryLengthExactly) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('a' + i % 26));
+    LineList from;
+    bool all_taken = false;
+    from.AdoptHostsText(ByteBlock(line), 10, &all_taken);  // the line ends where the block does
+    if (length == 0) from.Append("");
+    ASSERT_EQ(from.size(), 1u);
+    LineList to;
+    to.Append("before");
+    const std::vector<std::size_t> picks = {0, 0};
+    to.AppendLinesOf(from, picks);
+    to.Append("after");
+    ASSERT_EQ(Lines(to), (std::vector<std::string>{"before", line, line, "after"})) << length;
+  }
+}
+
 TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
   const std::vector<std::size_t> values = {0,
                                            1,
