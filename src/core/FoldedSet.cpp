@@ -1,7 +1,6 @@
 // The folded-line multiset: a flat table of fingerprints of case-folded lines, in Robin Hood order.
 #include "core/FoldedSet.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -109,22 +108,33 @@ std::uint32_t FoldedSet::Fingerprint(std::string_view line) const {
 std::size_t FoldedSet::Find(std::uint32_t key, bool* found) const {
   const std::size_t size = keys_.size();
   std::size_t i = Home(key);
-  for (std::size_t distance = 0;; ++distance) {
+  *found = false;
+  // Homes rise with fingerprints, so up to the end of the table a run is in the order of its
+  // fingerprints: a smaller one sits there for an earlier or the same home and a larger one for
+  // the same or a later home, except a line whose run wrapped round from the end of the table
+  // (its home lies past its slot), which comes first.
+  for (; i < size; ++i) {
     const std::uint32_t held = keys_[i];
     if (held == key) {
       *found = true;
       return i;
     }
-    if (held == 0) break;
-    // The line held here sits nearer its home than `key` would: its home comes later, and so
-    // would every line after it in this run. The same distance is the same home, whose lines
-    // stand in the order of their fingerprints.
-    const std::size_t held_distance = Distance(i, Home(held));
-    if (held_distance < distance || (held_distance == distance && held > key)) break;
-    if (++i == size) i = 0;
+    if (held == 0 || (held > key && Home(held) <= i)) return i;
   }
-  *found = false;
-  return i;
+  // The search itself wrapped round: compare by the distance from each home.
+  i = 0;
+  for (std::size_t distance = size - Home(key);; ++distance, ++i) {
+    const std::uint32_t held = keys_[i];
+    if (held == key) {
+      *found = true;
+      return i;
+    }
+    if (held == 0) return i;
+    // The line held here sits nearer its home than `key` would: its home comes later. The same
+    // distance is the same home, whose lines stand in the order of their fingerprints.
+    const std::size_t held_distance = Distance(i, Home(held));
+    if (held_distance < distance || (held_distance == distance && held > key)) return i;
+  }
 }
 
 void FoldedSet::Rehash(std::size_t capacity) {
@@ -143,35 +153,25 @@ void FoldedSet::Rehash(std::size_t capacity) {
   for (std::size_t j = 0; j < old_keys.size(); ++j) {
     if (old_keys[j] == 0) continue;
     bool found = false;
-    const std::size_t i = Find(old_keys[j], &found);
-    MakeRoom(i);
-    keys_[i] = old_keys[j];
-    counts_[i] = old_counts[j];
+    PlaceAt(Find(old_keys[j], &found), old_keys[j], old_counts[j]);
   }
 }
 
-void FoldedSet::MakeRoom(std::size_t index) {
-  if (keys_[index] == 0) return;
+void FoldedSet::PlaceAt(std::size_t index, std::uint32_t key, std::uint8_t copies) {
   // Every line from `index` to the end of its run moves one slot on: the order stays, and each
-  // stays at or after its home.
+  // stays at or after its home. Runs are short, a few slots: one pass, each slot taking the line
+  // before it.
   const std::size_t size = keys_.size();
-  std::uint32_t* keys = keys_.data();
-  std::uint8_t* counts = counts_.data();
-  const std::uint32_t* end = std::find(keys + index, keys + size, 0u);
-  if (end != keys + size) {
-    const std::size_t n = static_cast<std::size_t>(end - (keys + index));
-    std::memmove(keys + index + 1, keys + index, n * sizeof *keys);
-    std::memmove(counts + index + 1, counts + index, n);
-    return;
+  for (std::size_t i = index;;) {
+    const std::uint32_t moved_key = keys_[i];
+    const std::uint8_t moved_copies = counts_[i];
+    keys_[i] = key;
+    counts_[i] = copies;
+    if (moved_key == 0) return;
+    key = moved_key;
+    copies = moved_copies;
+    if (++i == size) i = 0;
   }
-  // The run wraps round the end of the table.
-  const std::size_t empty = static_cast<std::size_t>(std::find(keys, keys + index, 0u) - keys);
-  std::memmove(keys + 1, keys, empty * sizeof *keys);
-  std::memmove(counts + 1, counts, empty);
-  keys[0] = keys[size - 1];
-  counts[0] = counts[size - 1];
-  std::memmove(keys + index + 1, keys + index, (size - 1 - index) * sizeof *keys);
-  std::memmove(counts + index + 1, counts + index, size - 1 - index);
 }
 
 void FoldedSet::Reserve(std::size_t lines) {
@@ -199,7 +199,7 @@ void FoldedSet::InsertLines(const LineList& lines, std::size_t first, std::size_
   // batch come first and their slots are fetched meanwhile, so that a million lines do not wait
   // a million times, one after the other, for a slot far away in memory.
   Grow(used_ + count);
-  constexpr std::size_t kBatch = 16;
+  constexpr std::size_t kBatch = 32;
   std::uint32_t keys[kBatch];
   for (std::size_t done = 0; done < count;) {
     const std::size_t n = count - done < kBatch ? count - done : kBatch;
@@ -221,9 +221,7 @@ void FoldedSet::InsertKey(std::uint32_t key) {
   const std::size_t i = Find(key, &found);
   ++count_;
   if (!found) {
-    MakeRoom(i);
-    keys_[i] = key;
-    counts_[i] = 1;
+    PlaceAt(i, key, 1);
     ++used_;
     return;
   }

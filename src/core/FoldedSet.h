@@ -63,7 +63,8 @@ class FoldedSet {
   std::size_t Find(std::uint32_t key, bool* found) const;
   void Rehash(std::size_t capacity);
   void Grow(std::size_t lines);  // room for `lines` distinct lines, growing by a quarter or more
-  void MakeRoom(std::size_t index);   // empties slot `index`, moving its run on by one
+  // Puts a line at slot `index`, where Find placed it, moving the rest of its run on by one.
+  void PlaceAt(std::size_t index, std::uint32_t key, std::uint8_t copies);
   void InsertKey(std::uint32_t key);  // the table has room for one more distinct key
   void EraseSlot(std::size_t index);
 
