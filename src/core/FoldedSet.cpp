@@ -189,7 +189,14 @@ void FoldedSet::Grow(std::size_t lines) {
 
 void FoldedSet::Insert(std::string_view line) {
   const std::uint32_t key = Fingerprint(line);
-  Grow(used_ + 1);
+  if (keys_.empty()) {
+    Grow(1);
+  } else if (!Fits(used_ + 1, keys_.size())) {
+    // A copy of a held line needs no room: a full table stays as it is.
+    bool found = false;
+    Find(key, &found);
+    if (!found) Grow(used_ + 1);
+  }
   InsertKey(key);
 }
 
