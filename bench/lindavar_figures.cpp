@@ -296,6 +296,24 @@ Figure LoadFigure(const BenchFolder& folder, const RunOptions& options) {
   return {"load", Median(ours), "ms", Median(theirs), 3, "wc_-l;fresh_process_each"};
 }
 
+// What holding the file costs a fresh process at the least: dd reading it whole into one buffer
+// (its pages made and filled for the first time, as the load's are), against the load above.
+// wc -l counts through a small buffer it reuses, so it never pays that.
+Figure LoadFloorFigure(const BenchFolder& folder, const RunOptions& options, double load_ms) {
+  const std::string hosts = folder.File("hosts");
+  struct stat info {};
+  if (::stat(hosts.c_str(), &info) != 0) Fail("cannot stat " + hosts);
+  const std::string block = "bs=" + std::to_string(std::max<long long>(info.st_size, 1));
+  std::vector<double> theirs;
+  for (int r = 0; r < options.repeats; ++r) {
+    theirs.push_back(TimeCommand(
+        {"dd", "if=" + hosts, "of=/dev/null", block, "count=1", "iflag=fullblock", "status=none"},
+        {}));
+  }
+  return {"load_vs_whole_read", load_ms, "ms",
+          Median(theirs),       -1,      "dd_whole_file_into_one_buffer;information"};
+}
+
 // Search for "ads": rows and numbers built, against grep counting the same lines.
 Figure SearchFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options,
                     std::size_t* found) {
@@ -495,7 +513,11 @@ int Run(const RunOptions& options) {
   auto wanted = [&options](const char* name) {
     return options.only.empty() || options.only == name;
   };
-  if (wanted("load")) Print(LoadFigure(folder, options));
+  if (wanted("load")) {
+    const Figure load = LoadFigure(folder, options);
+    Print(load);
+    Print(LoadFloorFigure(folder, options, load.value));
+  }
   if (wanted("search_ads")) {
     std::size_t found = 0;
     Figure search = SearchFigure(bench, folder, options, &found);

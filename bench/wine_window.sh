@@ -37,10 +37,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   value() { sed -n "s/^$1=//p"; }
   # One start of each to warm wine itself and the file.
   : >"$hosts"; probe_run >/dev/null
-  cp "$SOURCE" "$hosts"; probe_run >/dev/null
+  cp "$SOURCE" "$hosts"; sync; probe_run >/dev/null
   for _ in $(seq "$REPEATS"); do
     : >"$hosts"; echo "empty $(probe_run | value start_ms)"
-    cp "$SOURCE" "$hosts"
+    cp "$SOURCE" "$hosts"; sync  # as the headless save, no writeback of the copy pending
     out=$(probe_run wait "$settle" add "0.0.0.0 new-entry.benchmark.example" memory \
       search "*" "$all" search "*" "$all" search "*" "$all" search "*" "$all" \
       search ads "$ADS_ROWS" search ads "$ADS_ROWS" search ads "$ADS_ROWS")

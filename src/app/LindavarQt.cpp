@@ -26,6 +26,14 @@ std::unique_ptr<lindavar::platform::FileSystem> MakeHostsFileSystem() {
 
 int main(int argc, char** argv) {
   using namespace lindavar;
+  const std::unique_ptr<platform::FileSystem> disk = MakeHostsFileSystem();
+  const std::unique_ptr<platform::Shell> shell = platform::MakeShell();
+  // The hosts file is read on a thread of its own from the first moment on, while the toolkit
+  // starts and the widgets are built; the Load of FormCreate takes those bytes, and any other
+  // read reads the disk.
+  platform::PrefetchingFileSystem files(
+      *disk, HostsPathIn(shell->SpecialFolderPath(platform::kCsidlSystem), *shell));
+
   QApplication application(argc, argv);
   // Entries are bytes in the locale's code page; Qt has set the locale from the environment.
   std::setlocale(LC_ALL, "");
@@ -34,12 +42,6 @@ int main(int argc, char** argv) {
   qt::QtWidgetSet widget_set;
   Application().SetWidgetSet(&widget_set);
 
-  const std::unique_ptr<platform::FileSystem> disk = MakeHostsFileSystem();
-  const std::unique_ptr<platform::Shell> shell = platform::MakeShell();
-  // The hosts file is read on a thread of its own while the widgets are built; the Load of
-  // FormCreate takes those bytes, and any other read reads the disk.
-  platform::PrefetchingFileSystem files(
-      *disk, HostsPathIn(shell->SpecialFolderPath(platform::kCsidlSystem), *shell));
   std::unique_ptr<TForm1> form = CreateForm1(FormServices{files, *shell, platform::AnsiCodePage()});
   files.Discard();
   const int exit_code = Application().Run(*form);

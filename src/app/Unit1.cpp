@@ -68,6 +68,12 @@ class EntriesSource final : public platform::SaveSource {
     at_ += n;
     return n;
   }
+  std::string_view Piece(std::size_t offset, char* to, std::size_t room) override {
+    if (offset != at_) return {to, Read(offset, to, room)};
+    const std::string_view piece = text_.NextInPlace(to, room);
+    at_ += piece.size();
+    return piece;
+  }
 
  private:
   HostsTextPieces<LineList> text_;

@@ -40,6 +40,12 @@ class HostsTextPieces {
   // Writes the next bytes to `to`, at most `room` of them; returns how many (fewer than `room`
   // only at the end).
   std::size_t Next(char* to, std::size_t room);
+  // The next bytes as Next gives them, but where they lie in the list's block already (lines
+  // followed there by CR LF) a view of them in place, with nothing copied; otherwise copied to
+  // `to` as Next does. The view is valid while the list does not change.
+  // A view is at least this long, or half of `room`, or the rest of the text.
+  std::string_view NextInPlace(char* to, std::size_t room);
+  static constexpr std::size_t kMinPieceInPlace = 64 * 1024;
   void Rewind() { line_ = 0, at_ = 0; }
 
  private:

@@ -123,8 +123,8 @@ namespace hosts_text_internal {
 // while they lie so and fit in `room`; returns the bytes copied. In one piece, such lines cost the
 // save no work of their own.
 template <class Lines>
-std::size_t CopyRunAsStored(const Lines& lines, std::size_t first, char* to, std::size_t room,
-                            std::size_t* last) {
+std::string_view RunAsStored(const Lines& lines, std::size_t first, std::size_t room,
+                             std::size_t* last) {
   if constexpr (requires {
                   lines.block();
                   lines.offset(first);
@@ -145,13 +145,20 @@ std::size_t CopyRunAsStored(const Lines& lines, std::size_t first, char* to, std
       stop = end + 2;
     }
     *last = k;
-    if (stop > start) std::memcpy(to, block + start, stop - start);
-    return stop - start;
+    return {block + start, stop - start};
   } else {
-    (void)lines, (void)to, (void)room;
+    (void)lines, (void)room;
     *last = first;
-    return 0;
+    return {};
   }
+}
+
+template <class Lines>
+std::size_t CopyRunAsStored(const Lines& lines, std::size_t first, char* to, std::size_t room,
+                            std::size_t* last) {
+  const std::string_view run = RunAsStored(lines, first, room, last);
+  if (!run.empty()) std::memcpy(to, run.data(), run.size());
+  return run.size();
 }
 
 }  // namespace hosts_text_internal
@@ -187,6 +194,22 @@ std::size_t HostsTextPieces<Lines>::Next(char* to, std::size_t room) {
     }
   }
   return written;
+}
+
+template <class Lines>
+std::string_view HostsTextPieces<Lines>::NextInPlace(char* to, std::size_t room) {
+  if (at_ == 0 && line_ < lines_.size()) {
+    std::size_t last = line_;
+    const std::string_view run = hosts_text_internal::RunAsStored(lines_, line_, room, &last);
+    // A short run is copied with what follows it instead: lines with other ends between runs
+    // (a file of mixed line ends) would otherwise make a write of every few lines.
+    const std::size_t worth = room / 2 < kMinPieceInPlace ? room / 2 : kMinPieceInPlace;
+    if (last > line_ && (run.size() >= worth || last == lines_.size())) {
+      line_ = last;
+      return run;
+    }
+  }
+  return {to, Next(to, room)};
 }
 
 }  // namespace lindavar

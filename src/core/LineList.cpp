@@ -108,6 +108,33 @@ std::size_t LineList::MakeRoomAtEnd(std::size_t lines, std::size_t bytes) {
   return at;
 }
 
+namespace {
+
+// Copies one line. Most are a few dozen bytes, for which a call to the C library's memcpy costs
+// more than the copy itself (wine's, which the Windows program calls, more still). The loads
+// and stores overlap rather than pass the line's ends: a block's last line may end at its end.
+inline void CopyLine(char* to, const char* from, std::size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    char head[16], tail[16];
+    std::memcpy(head, from, 16);
+    std::memcpy(tail, from + n - 16, 16);
+    std::memcpy(to, head, 16);
+    std::memcpy(to + n - 16, tail, 16);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> indices) {
   std::size_t total = 0;
   for (const std::size_t i : indices) total += from[i].size();
@@ -117,7 +144,7 @@ void LineList::AppendLinesOf(const LineList& from, std::span<const std::size_t> 
   const char* const source = from.bytes_.data();
   for (const std::size_t i : indices) {
     const Span span = from.spans_[i];
-    if (span.length != 0) std::memcpy(to + at, source + span.offset, span.length);
+    CopyLine(to + at, source + span.offset, span.length);
     spans_.push_back({static_cast<std::uint32_t>(at), span.length});
     if (from.nul_lines_ != 0 && HoldsNul(to + at, span.length)) ++nul_lines_;
     at += span.length;

@@ -38,6 +38,14 @@ class SaveSource {
   // (fewer than `room` only at the end). Offsets come in order, each where the last piece ended,
   // except that a save may start again from 0.
   virtual std::size_t Read(std::size_t offset, char* to, std::size_t room) = 0;
+  // The next bytes from `offset` on as Read gives them, at most `room`: where the source holds
+  // a long run of them as they are written, a view of it in place (no copy: a file read whole
+  // and written back unchanged costs no pass of its own), which may be shorter than `room`;
+  // otherwise copied to `to`. The view stays valid until the next call; it is empty only past
+  // the end or where the source ended before its size.
+  virtual std::string_view Piece(std::size_t offset, char* to, std::size_t room) {
+    return {to, Read(offset, to, room)};
+  }
 };
 
 // The source of bytes held whole.
@@ -46,6 +54,7 @@ class ViewSource final : public SaveSource {
   explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
   std::size_t size() const override { return bytes_.size(); }
   std::size_t Read(std::size_t offset, char* to, std::size_t room) override;
+  std::string_view Piece(std::size_t offset, char* to, std::size_t room) override;
 
  private:
   std::string_view bytes_;

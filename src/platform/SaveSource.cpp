@@ -15,6 +15,12 @@ std::size_t ViewSource::Read(std::size_t offset, char* to, std::size_t room) {
   return n;
 }
 
+std::string_view ViewSource::Piece(std::size_t offset, char* to, std::size_t room) {
+  (void)to;
+  if (offset >= bytes_.size()) return {};
+  return bytes_.substr(offset, room);
+}
+
 std::string BytesOf(SaveSource& source) {
   std::string bytes(source.size(), '\0');
   bytes.resize(source.Read(0, bytes.data(), bytes.size()));

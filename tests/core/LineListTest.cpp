@@ -265,6 +265,26 @@ TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {
   for (std::size_t i = 0; i < self.size(); ++i) ASSERT_EQ(self[i], i % 2 == 0 ? "a" : "bc") << i;
 }
 
+// Lines of every length up to well past the short copies, each the last of its block too, so
+// that a copy reading or writing a byte beyond the line shows (under the sanitizers as well).
+TEST(LineListBulkTest, AppendLinesOfCopiesLinesOfEveryLengthExactly) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('a' + i % 26));
+    LineList from;
+    bool all_taken = false;
+    from.AdoptHostsText(ByteBlock(line), 10, &all_taken);  // the line ends where the block does
+    if (length == 0) from.Append("");
+    ASSERT_EQ(from.size(), 1u);
+    LineList to;
+    to.Append("before");
+    const std::vector<std::size_t> picks = {0, 0};
+    to.AppendLinesOf(from, picks);
+    to.Append("after");
+    ASSERT_EQ(Lines(to), (std::vector<std::string>{"before", line, line, "after"})) << length;
+  }
+}
+
 TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
   const std::vector<std::size_t> values = {0,
                                            1,
@@ -407,6 +427,67 @@ TEST(LineListSaveTest, PiecesOfAnAdoptedFileAreItsEncodedText) {
         joined.append(buffer, 0, n);
       }
       ASSERT_EQ(joined, whole) << "change " << change << ", room " << room;
+    }
+  }
+}
+
+// The same text handed out in place: runs of stored CR LF lines as views into the block itself
+// (a save writes them with no copy), everything else copied, never a short view between copies.
+TEST(LineListSaveTest, PiecesInPlaceAreTheEncodedTextWithLongRunsLeftInTheBlock) {
+  std::string crlf_file, mixed_file;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "0.0.0.0 host" + std::to_string(i) + ".example";
+    crlf_file += line + "\r\n";
+    mixed_file += line + (i % 2 == 0 ? "\r\n" : "\n");
+  }
+  crlf_file += "last without an end";
+  struct Case {
+    const char* name;
+    const std::string& file;
+    bool views_expected;
+  };
+  const Case cases[] = {{"CR LF", crlf_file, true}, {"mixed ends", mixed_file, false}};
+  for (const Case& c : cases) {
+    LineList list;
+    bool all_taken = false;
+    list.AdoptHostsText(ByteBlock(c.file), 1'000'000, &all_taken);
+    ASSERT_TRUE(all_taken);
+    for (int change = 0; change < 3; ++change) {
+      if (change == 1) list.Append("0.0.0.0 added");
+      if (change == 2) list.Erase(7);
+      const std::string whole = EncodeHosts(list);
+      for (const std::size_t room : {std::size_t{5}, std::size_t{4096}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(std::string(c.name) + ", change " + std::to_string(change) + ", room " +
+                     std::to_string(room));
+        HostsTextPieces<LineList> pieces(list);
+        std::string joined;
+        std::string buffer(room, '?');
+        std::size_t views = 0;
+        for (;;) {
+          const std::string_view piece = pieces.NextInPlace(buffer.data(), room);
+          if (piece.empty()) break;
+          ASSERT_LE(piece.size(), room);
+          const bool in_block = piece.data() >= list.block() &&
+                                piece.data() + piece.size() <= list.block() + list.stored_bytes();
+          if (in_block) {
+            ++views;
+            // Long, or the end of the text: a write per few lines would cost more than a copy.
+            if (joined.size() + piece.size() < whole.size()) {
+              ASSERT_GE(piece.size(),
+                        std::min(room / 2, HostsTextPieces<LineList>::kMinPieceInPlace));
+            }
+          } else {
+            ASSERT_EQ(piece.data(), buffer.data());
+          }
+          joined.append(piece);
+        }
+        ASSERT_EQ(joined, whole);
+        // A line removed near the start breaks the run there; the copy after the break then
+        // fills a whole room, so only smaller rooms find the runs behind it.
+        if (change < 2 || room == 4096) {
+          EXPECT_EQ(views > 0, c.views_expected && room >= 4096);
+        }
+      }
     }
   }
 }

@@ -129,14 +129,16 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  // Writes every byte of the source from the file's start, a piece at a time through one buffer,
-  // going on after partial writes and interruptions.
+  // Writes every byte of the source from the file's start, a piece at a time, from where the
+  // source holds it or through one buffer, going on after partial writes and interruptions.
   bool WriteAll(int fd, SaveSource& source, bool hooked) {
     const std::size_t total = source.size();
     std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
     std::size_t done = 0;
     while (done < total) {
-      const std::size_t piece = source.Read(done, buffer.get(), std::min(total - done, kFileChunk));
+      const std::string_view bytes =
+          source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
+      const std::size_t piece = bytes.size();
       if (piece == 0) {
         errno = EIO;  // the source ended before its size
         return false;
@@ -144,7 +146,7 @@ class PosixFileSystem final : public FileSystem {
       std::size_t put_of_piece = 0;
       while (put_of_piece < piece) {
         if (hooked && Refused(FileStep::kWrite)) return false;
-        ssize_t put = ::pwrite(fd, buffer.get() + put_of_piece, piece - put_of_piece,
+        ssize_t put = ::pwrite(fd, bytes.data() + put_of_piece, piece - put_of_piece,
                                static_cast<off_t>(done + put_of_piece));
         if (put < 0) {
           if (errno == EINTR) continue;

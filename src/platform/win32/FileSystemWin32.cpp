@@ -273,18 +273,21 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
   if (!out.valid()) throw EFCreateError(path, SystemErrorText(create_error));
   temp_file.Set(temp);
 
-  // The bytes go through one buffer, a piece at a time as the source gives them.
+  // The bytes go a piece at a time as the source gives them, from where it holds them or
+  // through one buffer.
   const std::size_t total = source.size();
   std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
   std::size_t done = 0;
   while (done < total) {
-    const std::size_t piece = source.Read(done, buffer.get(), std::min(total - done, kFileChunk));
+    const std::string_view bytes =
+        source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
+    const std::size_t piece = bytes.size();
     if (piece == 0) throw EWriteError();  // the source ended before its size
     std::size_t put_of_piece = 0;
     while (put_of_piece < piece) {
       DWORD put = 0;
       if (Refused(FileStep::kWrite) ||
-          !WriteFile(out.get(), buffer.get() + put_of_piece,
+          !WriteFile(out.get(), bytes.data() + put_of_piece,
                      static_cast<DWORD>(piece - put_of_piece), &put, nullptr) ||
           put == 0) {
         throw EWriteError();
