@@ -1,4 +1,4 @@
-// The folded-line multiset: a flat table of hashes of case-folded lines.
+// The folded-line multiset: a flat table of fingerprints of case-folded lines, in Robin Hood order.
 #include "core/FoldedSet.h"
 
 #include <cstring>
@@ -10,9 +10,7 @@
 namespace lindavar {
 namespace {
 
-constexpr std::uint64_t kCountMask = 0xFF;
-constexpr std::uint64_t kKeyMask = ~kCountMask;
-constexpr std::uint64_t kBigCount = 0xFF;  // the count lives in big_counts_
+constexpr std::uint8_t kBigCount = 0xFF;  // the count lives in big_counts_
 constexpr std::size_t kMinCapacity = 16;
 
 inline std::uint64_t Rotl(std::uint64_t x, int r) { return x << r | x >> (64 - r); }
@@ -74,12 +72,18 @@ bool HashAsciiFolded(const char* p, std::size_t n, std::uint64_t* hash) {
   return true;
 }
 
-// Room for `lines` distinct lines at a load of at most three quarters.
-inline bool Fits(std::size_t lines, std::size_t capacity) { return lines * 4 <= capacity * 3; }
+// Growth starts when a new distinct line would make the table more than nine tenths full; a
+// Reserve leaves an eighth free, so that the lines added after a file's index was built do not
+// make the whole table move at once.
+inline bool Fits(std::size_t lines, std::size_t capacity) { return lines * 10 <= capacity * 9; }
+inline std::size_t ReservedCapacity(std::size_t lines) {
+  const std::size_t capacity = lines + lines / 7 + 1;  // at most seven eighths full
+  return capacity < kMinCapacity ? kMinCapacity : capacity;
+}
 
 }  // namespace
 
-std::uint64_t FoldedSet::HashFolded(std::string_view line) const {
+std::uint32_t FoldedSet::Fingerprint(std::string_view line) const {
   std::uint64_t hash = 0;
   if (!HashAsciiFolded(line.data(), line.size(), &hash)) {
     // A line with a byte from 0x80 folds by its code page's rules. Hosts lines are short: fold
@@ -97,69 +101,121 @@ std::uint64_t FoldedSet::HashFolded(std::string_view line) const {
     AnsiLowerCaseInPlace(folded, line.size(), code_page_);
     hash = HashBytes(folded, line.size());
   }
-  hash &= kKeyMask;
-  return hash != 0 ? hash : 1ULL << 8;  // 0 marks an empty slot
+  const auto key = static_cast<std::uint32_t>(hash >> 32);
+  return key != 0 ? key : 1;  // 0 marks an empty slot
 }
 
-std::size_t FoldedSet::Home(std::uint64_t hash) const {
-  // The top 32 bits scaled to the table: no power-of-two size needed, so it can grow by half.
-  return static_cast<std::size_t>(((hash >> 32) * static_cast<std::uint64_t>(slots_.size())) >> 32);
-}
-
-std::size_t FoldedSet::Find(std::uint64_t key) const {
+std::size_t FoldedSet::Find(std::uint32_t key, bool* found) const {
+  const std::size_t size = keys_.size();
   std::size_t i = Home(key);
-  while (slots_[i] != 0 && (slots_[i] & kKeyMask) != key) {
-    if (++i == slots_.size()) i = 0;
+  *found = false;
+  // Homes rise with fingerprints, so up to the end of the table a run is in the order of its
+  // fingerprints: a smaller one sits there for an earlier or the same home and a larger one for
+  // the same or a later home, except a line whose run wrapped round from the end of the table
+  // (its home lies past its slot), which comes first.
+  for (; i < size; ++i) {
+    const std::uint32_t held = keys_[i];
+    if (held == key) {
+      *found = true;
+      return i;
+    }
+    if (held == 0 || (held > key && Home(held) <= i)) return i;
   }
-  return i;
+  // The search itself wrapped round: compare by the distance from each home.
+  i = 0;
+  for (std::size_t distance = size - Home(key);; ++distance, ++i) {
+    const std::uint32_t held = keys_[i];
+    if (held == key) {
+      *found = true;
+      return i;
+    }
+    if (held == 0) return i;
+    // The line held here sits nearer its home than `key` would: its home comes later. The same
+    // distance is the same home, whose lines stand in the order of their fingerprints.
+    const std::size_t held_distance = Distance(i, Home(held));
+    if (held_distance < distance || (held_distance == distance && held > key)) return i;
+  }
 }
 
 void FoldedSet::Rehash(std::size_t capacity) {
-  std::vector<std::uint64_t> old;
-  old.swap(slots_);
-  slots_.reserve(capacity);
-  AdviseLargeBlock(slots_.data(), capacity * sizeof(std::uint64_t));
-  slots_.assign(capacity, 0);
-  for (std::uint64_t slot : old) {
-    if (slot == 0) continue;
-    std::size_t i = Home(slot);
-    while (slots_[i] != 0) {
-      if (++i == slots_.size()) i = 0;
-    }
-    slots_[i] = slot;
+  std::vector<std::uint32_t> old_keys;
+  std::vector<std::uint8_t> old_counts;
+  old_keys.swap(keys_);
+  old_counts.swap(counts_);
+  keys_.reserve(capacity);
+  counts_.reserve(capacity);
+  AdviseLargeBlock(keys_.data(), capacity * sizeof(std::uint32_t));
+  AdviseLargeBlock(counts_.data(), capacity);
+  keys_.assign(capacity, 0);
+  counts_.assign(capacity, 0);
+  // In the old order the fingerprints come nearly sorted, and so do their new homes: each line
+  // lands at the end of the run before it, a step or two from its home, in memory read in order.
+  for (std::size_t j = 0; j < old_keys.size(); ++j) {
+    if (old_keys[j] == 0) continue;
+    bool found = false;
+    PlaceAt(Find(old_keys[j], &found), old_keys[j], old_counts[j]);
+  }
+}
+
+void FoldedSet::PlaceAt(std::size_t index, std::uint32_t key, std::uint8_t copies) {
+  // Every line from `index` to the end of its run moves one slot on: the order stays, and each
+  // stays at or after its home. Runs are short, a few slots: one pass, each slot taking the line
+  // before it.
+  const std::size_t size = keys_.size();
+  for (std::size_t i = index;;) {
+    const std::uint32_t moved_key = keys_[i];
+    const std::uint8_t moved_copies = counts_[i];
+    keys_[i] = key;
+    counts_[i] = copies;
+    if (moved_key == 0) return;
+    key = moved_key;
+    copies = moved_copies;
+    if (++i == size) i = 0;
   }
 }
 
 void FoldedSet::Reserve(std::size_t lines) {
-  std::size_t capacity = kMinCapacity;
-  while (!Fits(lines, capacity)) capacity += capacity / 2;
-  if (capacity > slots_.size()) Rehash(capacity);
+  const std::size_t capacity = ReservedCapacity(lines);
+  if (capacity > keys_.size()) Rehash(capacity);
+}
+
+void FoldedSet::Grow(std::size_t lines) {
+  if (!keys_.empty() && Fits(lines, keys_.size())) return;
+  // By a quarter at least, so that a line at a time costs O(1) moves on average.
+  std::size_t capacity = ReservedCapacity(lines);
+  const std::size_t quarter_more = keys_.size() + keys_.size() / 4;
+  Rehash(capacity > quarter_more ? capacity : quarter_more);
 }
 
 void FoldedSet::Insert(std::string_view line) {
-  const std::uint64_t key = HashFolded(line);
-  if (slots_.empty() || !Fits(used_ + 1, slots_.size())) {
-    std::size_t capacity = slots_.empty() ? kMinCapacity : slots_.size();
-    while (!Fits(used_ + 1, capacity)) capacity += capacity / 2;
-    Rehash(capacity);
+  const std::uint32_t key = Fingerprint(line);
+  if (keys_.empty()) {
+    Grow(1);
+  } else if (!Fits(used_ + 1, keys_.size())) {
+    // A copy of a held line needs no room: a full table stays as it is.
+    bool found = false;
+    Find(key, &found);
+    if (!found) Grow(used_ + 1);
   }
   InsertKey(key);
 }
 
 void FoldedSet::InsertLines(const LineList& lines, std::size_t first, std::size_t count) {
   if (count == 0) return;
-  // Room for all at once: one allocation instead of a chain of rehashes. The hashes of a batch
-  // come first and their slots are fetched meanwhile, so that a million lines do not wait a
-  // million times, one after the other, for a slot far away in memory.
-  Reserve(used_ + count);
-  constexpr std::size_t kBatch = 16;
-  std::uint64_t keys[kBatch];
+  // Room for all at once: one allocation instead of a chain of rehashes. The fingerprints of a
+  // batch come first and their slots are fetched meanwhile, so that a million lines do not wait
+  // a million times, one after the other, for a slot far away in memory.
+  Grow(used_ + count);
+  constexpr std::size_t kBatch = 32;
+  std::uint32_t keys[kBatch];
   for (std::size_t done = 0; done < count;) {
     const std::size_t n = count - done < kBatch ? count - done : kBatch;
     for (std::size_t j = 0; j < n; ++j) {
-      keys[j] = HashFolded(lines[first + done + j]);
+      keys[j] = Fingerprint(lines[first + done + j]);
 #if defined(__GNUC__)
-      __builtin_prefetch(&slots_[Home(keys[j])], 1);
+      const std::size_t home = Home(keys[j]);
+      __builtin_prefetch(&keys_[home], 1);
+      __builtin_prefetch(&counts_[home], 1);
 #endif
     }
     for (std::size_t j = 0; j < n; ++j) InsertKey(keys[j]);
@@ -167,41 +223,41 @@ void FoldedSet::InsertLines(const LineList& lines, std::size_t first, std::size_
   }
 }
 
-void FoldedSet::InsertKey(std::uint64_t key) {
-  const std::size_t i = Find(key);
-  std::uint64_t& slot = slots_[i];
-  if (slot == 0) {
-    slot = key | 1;
-    ++used_;
-  } else {
-    const std::uint64_t copies = slot & kCountMask;
-    if (copies == kBigCount) {
-      ++big_counts_[key];
-    } else if (copies + 1 == kBigCount) {
-      big_counts_[key] = kBigCount;
-      slot = key | kBigCount;
-    } else {
-      ++slot;
-    }
-  }
+void FoldedSet::InsertKey(std::uint32_t key) {
+  bool found = false;
+  const std::size_t i = Find(key, &found);
   ++count_;
+  if (!found) {
+    PlaceAt(i, key, 1);
+    ++used_;
+    return;
+  }
+  std::uint8_t& copies = counts_[i];
+  if (copies == kBigCount) {
+    ++big_counts_[key];
+  } else if (copies + 1 == kBigCount) {
+    big_counts_[key] = kBigCount;
+    copies = kBigCount;
+  } else {
+    ++copies;
+  }
 }
 
 void FoldedSet::Remove(std::string_view line) {
   if (used_ == 0) return;
-  const std::uint64_t key = HashFolded(line);
-  const std::size_t i = Find(key);
-  std::uint64_t& slot = slots_[i];
-  if (slot == 0) return;
-  const std::uint64_t copies = slot & kCountMask;
+  const std::uint32_t key = Fingerprint(line);
+  bool found = false;
+  const std::size_t i = Find(key, &found);
+  if (!found) return;
+  std::uint8_t& copies = counts_[i];
   if (copies == kBigCount) {
     auto it = big_counts_.find(key);
     if (--it->second < kBigCount) {
       big_counts_.erase(it);
-      slot = key | (kBigCount - 1);
+      copies = kBigCount - 1;
     }
   } else if (copies > 1) {
-    --slot;
+    --copies;
   } else {
     EraseSlot(i);
     --used_;
@@ -210,31 +266,32 @@ void FoldedSet::Remove(std::string_view line) {
 }
 
 void FoldedSet::EraseSlot(std::size_t index) {
-  // Backward shift: pull later members of the run into the hole when their home allows, so
-  // that lookups never need tombstones.
+  // Backward shift: the rest of the run moves one slot back, up to its first line that stands
+  // at its home, so that lookups never need tombstones.
+  const std::size_t size = keys_.size();
   std::size_t hole = index;
-  std::size_t j = index;
   for (;;) {
-    if (++j == slots_.size()) j = 0;
-    if (slots_[j] == 0) break;
-    const std::size_t home = Home(slots_[j]);
-    // The slot at j may move to the hole unless its home lies cyclically in (hole, j].
-    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
-    if (!stays) {
-      slots_[hole] = slots_[j];
-      hole = j;
-    }
+    std::size_t next = hole + 1 == size ? 0 : hole + 1;
+    const std::uint32_t key = keys_[next];
+    if (key == 0 || Home(key) == next) break;
+    keys_[hole] = key;
+    counts_[hole] = counts_[next];
+    hole = next;
   }
-  slots_[hole] = 0;
+  keys_[hole] = 0;
+  counts_[hole] = 0;
 }
 
 bool FoldedSet::MayContain(std::string_view line) const {
   if (used_ == 0) return false;
-  return slots_[Find(HashFolded(line))] != 0;
+  bool found = false;
+  Find(Fingerprint(line), &found);
+  return found;
 }
 
 void FoldedSet::Clear() {
-  std::vector<std::uint64_t>().swap(slots_);
+  std::vector<std::uint32_t>().swap(keys_);
+  std::vector<std::uint8_t>().swap(counts_);
   big_counts_.clear();
   count_ = 0;
   used_ = 0;

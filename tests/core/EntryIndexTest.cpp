@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CollidingLines.h"
 #include "core/AnsiText.h"
 #include "core/LineList.h"
 
@@ -95,6 +96,28 @@ TEST(EntryIndexTest, SlicesTakeTheLinesAddedMeanwhileAndEndWhenAllAreIn) {
   EXPECT_FALSE(index.Complete(lines));
   EXPECT_EQ(index.FindExact(lines, "LATE"), 11);
   EXPECT_TRUE(index.Complete(lines));
+}
+
+// The folded set answers "may be there" for a line that only shares a fingerprint with a listed
+// one: the search confirms against the lines, so such a line is not found, is found once
+// listed, and stays found when the other goes.
+TEST(EntryIndexTest, ALineSharingOnlyAFingerprintIsNoMatch) {
+  for (const auto& [first, second] : testing::kCollidingLines) {
+    SCOPED_TRACE(first);
+    LineList lines;
+    lines.Append("0.0.0.0 other.example");
+    lines.Append(first);
+    EntryIndex index;
+    while (index.IndexSlice(lines, 1)) {
+    }
+    EXPECT_EQ(index.FindExact(lines, second), -1);
+    lines.Append(second);
+    EXPECT_EQ(index.FindExact(lines, second), 2);
+    index.Removing(lines, 1, 1);
+    lines.Erase(1);
+    EXPECT_EQ(index.FindExact(lines, first), -1);
+    EXPECT_EQ(index.FindExact(lines, second), 1);
+  }
 }
 
 TEST(EntryIndexTest, ANewCodePageFoldsAgain) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
+#include "CollidingLines.h"
 #include "core/AnsiText.h"
 
 namespace lindavar {
@@ -122,26 +126,44 @@ TEST(FoldedSetTest, RemoveTakesOneCopyAtATime) {
 }
 
 // Blank lines and repeated comment lines come by the thousand: more copies than the slot's
-// count byte holds.
+// count byte holds, kept while the table grows and the lines around move through its slots.
 TEST(FoldedSetTest, ManyCopiesOfOneLine) {
-  FoldedSet set(kCodePageGbk);
-  for (int i = 0; i < 1000; ++i) set.Insert("");
-  set.Insert("x");
-  EXPECT_EQ(set.size(), 1001u);
-  for (int i = 0; i < 999; ++i) {
-    set.Remove("");
-    ASSERT_TRUE(set.MayContain("")) << i;
+  const std::string colliding = testing::kCollidingLines[3].first;
+  for (const std::string& line : {std::string(), std::string("# comment"), colliding}) {
+    SCOPED_TRACE(line);
+    FoldedSet set(kCodePageGbk);
+    for (int i = 0; i < 1000; ++i) set.Insert(line);
+    set.Insert("x");
+    EXPECT_EQ(set.size(), 1001u);
+    for (int i = 0; i < 999; ++i) {
+      set.Remove(line);
+      ASSERT_TRUE(set.MayContain(line)) << i;
+    }
+    set.Remove(line);
+    EXPECT_FALSE(set.MayContain(line));
+    EXPECT_TRUE(set.MayContain("x"));
+    EXPECT_EQ(set.size(), 1u);
+    // 300 copies across the count byte's limit, then 300 removals, with thousands of other lines
+    // inserted and removed meanwhile (each growth and each removal moves the line's slot).
+    for (int i = 0; i < 300; ++i) {
+      set.Insert(line);
+      set.Insert("0.0.0.0 other" + std::to_string(i) + ".example");
+      set.Insert("0.0.0.0 more" + std::to_string(i) + ".example");
+    }
+    set.Insert(testing::kCollidingLines[3].second);  // shares the entry of `colliding`
+    set.Remove(testing::kCollidingLines[3].second);
+    for (int i = 0; i < 299; ++i) {
+      set.Remove(line);
+      set.Remove("0.0.0.0 other" + std::to_string(i) + ".example");
+      ASSERT_TRUE(set.MayContain(line)) << i;
+    }
+    set.Remove(line);
+    EXPECT_FALSE(set.MayContain(line));
+    for (int i = 0; i < 300; ++i) {
+      ASSERT_TRUE(set.MayContain("0.0.0.0 more" + std::to_string(i) + ".example")) << i;
+    }
+    EXPECT_EQ(set.size(), 302u);  // "x", the last "other", the 300 "more"
   }
-  set.Remove("");
-  EXPECT_FALSE(set.MayContain(""));
-  EXPECT_TRUE(set.MayContain("x"));
-  EXPECT_EQ(set.size(), 1u);
-  // Counting up again through the same boundary.
-  for (int i = 0; i < 300; ++i) set.Insert("");
-  for (int i = 0; i < 299; ++i) set.Remove("");
-  EXPECT_TRUE(set.MayContain(""));
-  set.Remove("");
-  EXPECT_FALSE(set.MayContain(""));
 }
 
 TEST(FoldedSetTest, LongLinesFoldLikeShortOnes) {
@@ -166,26 +188,108 @@ TEST(FoldedSetTest, ClearEmptiesAndFreesTheTable) {
   EXPECT_TRUE(set.MayContain("LINE 7"));
 }
 
-TEST(FoldedSetTest, AtMostSixteenBytesPerDistinctLine) {
+// Five bytes a slot, at most nine tenths full and growing by a quarter: never more than 7 bytes
+// per distinct line from a thousand lines to a million, whether grown a line at a time or
+// reserved at once.
+TEST(FoldedSetTest, AtMostSevenBytesPerDistinctLine) {
   FoldedSet set(kCodePageGbk);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 1000000; ++i) {
     set.Insert("127.0.0.1 host" + std::to_string(i) + ".example");
-    if (i >= 100) {
-      ASSERT_LE(set.memory_bytes(), 16u * set.size()) << i;
+    if (i >= 999) {
+      ASSERT_LE(set.memory_bytes(), 7u * set.size()) << i;
     }
   }
-  FoldedSet reserved(kCodePageGbk);
-  reserved.Reserve(300000);
-  const std::size_t before = reserved.memory_bytes();
-  EXPECT_LE(before, 16u * 300000);
-  for (int i = 0; i < 300000; ++i) reserved.Insert(std::to_string(i));
-  EXPECT_EQ(reserved.memory_bytes(), before);  // no growth after the reservation
-  for (int i = 0; i < 300000; i += 1000) ASSERT_TRUE(reserved.MayContain(std::to_string(i)));
+  for (const std::size_t lines : {1000u, 10000u, 100000u, 1000000u}) {
+    SCOPED_TRACE(lines);
+    FoldedSet reserved(kCodePageGbk);
+    reserved.Reserve(lines);
+    const std::size_t before = reserved.memory_bytes();
+    EXPECT_LE(before, 6u * lines);
+    for (std::size_t i = 0; i < lines; ++i) reserved.Insert(std::to_string(i));
+    EXPECT_EQ(reserved.memory_bytes(), before);  // no growth after the reservation
+    for (std::size_t i = 0; i < lines; i += 997) {
+      ASSERT_TRUE(reserved.MayContain(std::to_string(i))) << i;
+    }
+  }
+}
+
+// Two lines with the same fingerprint are one entry: each "may" be held while either is, and
+// removing one copy of either leaves the other, whatever lines stand around them.
+TEST(FoldedSetTest, LinesSharingAFingerprintShareOneEntry) {
+  for (const auto& [first, second] : testing::kCollidingLines) {
+    SCOPED_TRACE(first + " / " + second);
+    FoldedSet set(kCodePageGbk);
+    for (int i = 0; i < 40; ++i) set.Insert("0.0.0.0 neighbour" + std::to_string(i) + ".example");
+    set.Insert(first);
+    ASSERT_TRUE(set.MayContain(second))
+        << "the pair no longer shares a fingerprint: the hash changed, search for new pairs "
+           "(tests/core/CollidingLines.h says how)";
+    set.Insert(second);
+    EXPECT_EQ(set.size(), 42u);
+    set.Remove(first);
+    EXPECT_TRUE(set.MayContain(second));
+    EXPECT_TRUE(set.MayContain(first));  // only shares the fingerprint now: allowed, never harmful
+    // Case folds before the fingerprint: the other case of a line is the same entry.
+    std::string upper = second;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    set.Remove(upper);
+    EXPECT_FALSE(set.MayContain(second));
+    EXPECT_FALSE(set.MayContain(first));
+    for (int i = 0; i < 40; ++i) {
+      ASSERT_TRUE(set.MayContain("0.0.0.0 NEIGHBOUR" + std::to_string(i) + ".example")) << i;
+    }
+    EXPECT_EQ(set.size(), 40u);
+  }
+}
+
+// A table of sixteen slots kept nine tenths full while lines come and go: its runs are long,
+// wrap round the table's end and are cut by removals at every place, colliding pairs among them.
+TEST(FoldedSetTest, ANearlyFullSmallTableThroughChurn) {
+  std::vector<std::string> pool;
+  std::map<std::string, std::string> entry;  // folded line -> the entry the set holds it by
+  for (const auto& [first, second] : testing::kCollidingLines) {
+    pool.push_back(first);
+    pool.push_back(second);
+    entry[first] = entry[second] = first;
+  }
+  for (int i = 0; i < 30; ++i) {
+    const std::string line = "0.0.0.0 pool" + std::to_string(i) + ".example";
+    pool.push_back(line);
+    entry[line] = line;
+  }
+  std::mt19937 rng(16);
+  FoldedSet set(kCodePageUtf8);
+  std::multiset<std::string> model;  // entries, every copy counted
+  std::set<std::string> distinct;
+  for (int step = 0; step < 20000; ++step) {
+    const std::string& line = pool[rng() % pool.size()];
+    const std::string& key = entry[line];
+    // At most fourteen distinct entries before an insert: sixteen slots hold fourteen.
+    if (rng() % 2 == 0 && (distinct.size() < 14 || distinct.count(key) > 0)) {
+      set.Insert(line);
+      model.insert(key);
+      distinct.insert(key);
+    } else {
+      set.Remove(line);
+      const auto it = model.find(key);
+      if (it != model.end()) model.erase(it);
+      if (model.count(key) == 0) distinct.erase(key);
+    }
+    ASSERT_EQ(set.size(), model.size()) << "step " << step;
+    for (const std::string& probe : pool) {
+      ASSERT_EQ(set.MayContain(probe), model.count(entry[probe]) > 0)
+          << "step " << step << " " << probe;
+    }
+  }
+  EXPECT_EQ(set.memory_bytes(), 16u * 5);  // it never grew: the table stayed this full
 }
 
 // Random inserts, removals and lookups against a multiset of folded strings. Lines come from a
 // small alphabet of letters in both cases and GBK pairs, so that many differ only in case and
-// the table's runs grow long and are cut by removals.
+// the table's runs grow long and are cut by removals; lines that share a fingerprint count as
+// one string.
 TEST(FoldedSetModelTest, AgreesWithAnUnorderedMultiset) {
   for (unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
     SCOPED_TRACE(code_page);
@@ -193,11 +297,25 @@ TEST(FoldedSetModelTest, AgreesWithAnUnorderedMultiset) {
     const std::vector<std::string> pieces = {"a",        "A",        "b",        "B",
                                              "\xA3\xC1", "\xA3\xE1", "\x81\x41", "\x81\x61",
                                              "\xC3\x89", "\xC3\xA9", " "};
+    // Lines of the pairs that share a fingerprint come now and then, in either case.
+    std::map<std::string, std::string> entry_of_pair;
+    std::vector<std::string> pair_lines;
+    for (const auto& [first, second] : testing::kCollidingLines) {
+      entry_of_pair[first] = entry_of_pair[second] = first;
+      pair_lines.push_back(first);
+      pair_lines.push_back(second);
+    }
     const auto random_line = [&] {
+      if (rng() % 16 == 0) return pair_lines[rng() % pair_lines.size()];
       std::string line;
       const unsigned n = rng() % 6;
       for (unsigned k = 0; k < n; ++k) line += pieces[rng() % pieces.size()];
       return line;
+    };
+    // The entry the set holds a folded line by: the pair's first line for both of a pair.
+    const auto entry = [&](const std::string& folded) {
+      const auto it = entry_of_pair.find(folded);
+      return it == entry_of_pair.end() ? folded : it->second;
     };
     // A line held before, with the case of its ASCII letters swapped.
     std::vector<std::string> inserted;
@@ -212,7 +330,7 @@ TEST(FoldedSetModelTest, AgreesWithAnUnorderedMultiset) {
     std::unordered_multiset<std::string> model;
     for (int step = 0; step < 60000; ++step) {
       const std::string line = inserted.empty() || rng() % 2 ? random_line() : held_line();
-      const std::string folded = AnsiLowerCase(line, code_page);
+      const std::string folded = entry(AnsiLowerCase(line, code_page));
       const unsigned op = rng() % 10;
       if (op < 4) {
         set.Insert(line);
@@ -223,8 +341,9 @@ TEST(FoldedSetModelTest, AgreesWithAnUnorderedMultiset) {
         const auto it = model.find(folded);
         if (it != model.end()) model.erase(it);
       } else {
-        // Distinct lines here are few thousand at most: a collision of 56-bit hashes would be
-        // a fault of the hash, not bad luck.
+        // Distinct lines here are a few thousand at most: beyond the known pairs, a shared
+        // 32-bit fingerprint would be a fault of the hash, not bad luck (one in a million per
+        // lookup), and the run is fixed by its seed.
         ASSERT_EQ(set.MayContain(line), model.count(folded) > 0) << "step " << step;
       }
       ASSERT_EQ(set.size(), model.size());
