@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +165,33 @@ TEST_F(SaveReplacingTest, KeepsModeAndOwner) {
     EXPECT_EQ(info.st_gid, 4321u);
   }
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+}
+
+// The replaced files' blocks are freed after the save returns, on a thread of the file system's
+// own: every former file must still be let go, none of the new ones held, by the time the file
+// system is gone.
+TEST_F(SaveReplacingTest, EveryReplacedFileIsLetGo) {
+  auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator{});
+  };
+  files_.reset();
+  const auto before = open_descriptors();
+  files_ = MakeFileSystem();
+  const std::string big(3 * kFileChunk, 'x');
+  for (int i = 0; i < 20; ++i) files_->SaveReplacing(Hosts(), i % 2 ? kNew : big);
+  files_.reset();
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+  // A former file with a second name keeps its bytes there.
+  files_ = MakeFileSystem();
+  ASSERT_EQ(::link(Hosts().c_str(), dir_.File("second").c_str()), 0);
+  files_->SaveReplacing(Hosts(), kFormer);
+  files_.reset();
+  EXPECT_EQ(ReadFileBytes(dir_.File("second")), kNew);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 TEST_F(SaveReplacingTest, ReplacesTheFileALinkPointsTo) {
