@@ -830,6 +830,43 @@ TEST_F(GuiTest, ProgramChangesKeepTheNativeSelectionInStep) {
   EXPECT_EQ(SendMessageW(Window(list), LB_GETCARETINDEX, 0, 0), list->ItemIndex());
 }
 
+// A search replaces the result rows at once: the scroll bar follows each new count, shown for
+// more rows than fit and gone for fewer, and the rows are drawn from the top.
+TEST_F(GuiTest, EachSearchsRowsBringTheirOwnScrollBar) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += "127.0.0.1 many" + std::to_string(i) + ".test\r\n";
+  bytes += "127.0.0.1 few.example\r\n";
+  StartWithFile(bytes);
+  HWND results = Window(form().ListBoxSearch);
+  auto scroll_bar = [&] {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    const bool shown = (GetWindowLongW(results, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (!shown || !GetScrollInfo(results, SB_VERT, &info)) return -1;
+    return info.nMax;
+  };
+  struct Step {
+    const wchar_t* keyword;
+    int rows;
+    int scroll_max;  // -1: no scroll bar
+  };
+  const Step steps[] = {{L"many", 300, 299},
+                        {L"few", 1, -1},
+                        {L"many1", 111, 110},
+                        {L"many1", 111, 110},
+                        {L"test", 300, 299}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "search " << step.rows);
+    Type(form().EditSearch, step.keyword);
+    Press(form().ButtonSearch);
+    ASSERT_EQ(NativeCount(form().ListBoxSearch), step.rows);
+    EXPECT_EQ(scroll_bar(), step.scroll_max);
+    EXPECT_EQ(SendMessageW(results, LB_GETTOPINDEX, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(results, LB_GETCURSEL, 0, 0), form().ListBoxSearch->ItemIndex());
+  }
+}
+
 TEST_F(GuiTest, AMillionLinesAppearInTheListAtOnce) {
   std::string bytes;
   constexpr int kLines = 1000000;

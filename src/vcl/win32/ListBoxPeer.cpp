@@ -106,10 +106,18 @@ class ListBoxPeer : public Win32Peer {
         SetNativeCount(NativeCount() - std::min(change.count, NativeCount()));
         if (Synced()) MirrorSelection(true);
         break;
-      case Change::kItemsReset:
-        SetNativeCount(list.Items().Count());
-        MirrorSelection(true);
+      case Change::kItemsReset: {
+        // New rows and their selection with drawing off: the scroll bar is worked out and drawn
+        // once, when drawing comes back on, not once for the count and again for the selection.
+        const LRESULT top = SendMessageW(hwnd(), LB_GETTOPINDEX, 0, 0);
+        SendMessageW(hwnd(), WM_SETREDRAW, FALSE, 0);
+        SendMessageW(hwnd(), LB_SETCOUNT, list.Items().Count(), 0);
+        CopySelection();
+        KeepTop(top);
+        SendMessageW(hwnd(), WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(hwnd(), nullptr, TRUE);
         break;
+      }
       case Change::kSelection:
         if (Synced()) MirrorSelection(true);
         break;
@@ -150,10 +158,26 @@ class ListBoxPeer : public Win32Peer {
 
   // Copies the control's selection and caret into the window, keeping the rows in view.
   void MirrorSelection(bool keep_view) {
-    const auto& list = static_cast<const TListBox&>(control());
-    const std::size_t count = list.Items().Count();
     const LRESULT top = SendMessageW(hwnd(), LB_GETTOPINDEX, 0, 0);
     SendMessageW(hwnd(), WM_SETREDRAW, FALSE, 0);
+    CopySelection();
+    if (keep_view) KeepTop(top);
+    SendMessageW(hwnd(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(hwnd(), nullptr, TRUE);
+  }
+
+  // Puts the row that was at the top back there, where the list still has it.
+  void KeepTop(LRESULT top) {
+    const auto& list = static_cast<const TListBox&>(control());
+    if (top >= 0 && static_cast<std::size_t>(top) < list.Items().Count()) {
+      SendMessageW(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    }
+  }
+
+  // The control's selection and caret into the window, drawing left as it is.
+  void CopySelection() {
+    const auto& list = static_cast<const TListBox&>(control());
+    const std::size_t count = list.Items().Count();
     if (list.MultiSelect()) {
       SendMessageW(hwnd(), LB_SETSEL, FALSE, -1);
       std::size_t row = 0;
@@ -171,11 +195,6 @@ class ListBoxPeer : public Win32Peer {
     } else {
       SendMessageW(hwnd(), LB_SETCURSEL, static_cast<WPARAM>(list.ItemIndex()), 0);
     }
-    if (keep_view && top >= 0 && static_cast<std::size_t>(top) < count) {
-      SendMessageW(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
-    }
-    SendMessageW(hwnd(), WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(hwnd(), nullptr, TRUE);
   }
 };
 
