@@ -315,7 +315,9 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
       if (entries.Count() != 0) ++removals_;  // a held pick cannot name a reloaded entry
       entries.Clear();
       if (HostsPath.empty()) return;
-      platform::ReadResult read = services_.files.ReadWhole(HostsPath);
+      // The lines are cut as the pieces of the file arrive, while each is still in the cache.
+      LineList::HostsCut cut;
+      platform::ReadResult read = services_.files.ReadWholeTelling(HostsPath, cut);
       switch (read.status) {
         case platform::ReadStatus::kMissing:
           file_read_whole_ = true;  // nothing to lose: a later Save creates the file
@@ -327,7 +329,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
           break;
       }
       // The bytes read become the entry list in place: no copy of a file of a million lines.
-      decoded = entries.TakeHostsText(std::move(read.bytes));
+      decoded = entries.TakeHostsText(std::move(read.bytes), cut);
     }
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
     file_read_whole_ = !decoded.stopped_at_nul;

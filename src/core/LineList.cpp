@@ -63,6 +63,70 @@ HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_line
   return result;
 }
 
+void LineList::HostsCut::Began(std::size_t expected) {
+  spans_.clear();
+  state_ = {};
+  seen_ = 0;
+  live_ = 0;
+  failed_ = false;
+  try {
+    spans_.reserve(expected / 16 + 64);  // as AdoptHostsText reserves for the whole file
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+void LineList::HostsCut::Arrived(std::string_view first_bytes) {
+  if (failed_) return;
+  if (first_bytes.size() < seen_ || first_bytes.size() > kMaxBlock) {
+    failed_ = true;  // not the same reading going on, or past what spans can hold
+    return;
+  }
+  seen_ = first_bytes.size();
+  const char* const base = first_bytes.data();
+  try {
+    CutHostsPart(first_bytes, state_, [&](std::string_view line) {
+      spans_.push_back({static_cast<std::uint32_t>(line.data() - base),
+                        static_cast<std::uint32_t>(line.size())});
+      live_ += line.size();
+    });
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken,
+                                           HostsCut& cut) {
+  // The cut stands for the bytes it was told of; they must be these bytes' first ones, and its
+  // lines all be taken in. Otherwise the whole file is cut here, as without it.
+  const bool usable = !cut.failed_ && cut.seen_ <= block.size() && block.size() <= kMaxBlock &&
+                      cut.spans_.size() <= max_lines;
+  cut.failed_ = true;  // taken or not, it is used once
+  if (!usable) return AdoptHostsText(std::move(block), max_lines, all_taken);
+  Clear();
+  const std::size_t room = block.size() / 16 + 64;
+  Adopt(std::move(block));
+  spans_ = std::move(cut.spans_);
+  if (spans_.capacity() < room) spans_.reserve(room);
+  const char* const base = bytes_.data();
+  bool taken = true;
+  std::size_t live = cut.live_;
+  const HostsDecodeResult result =
+      FinishHostsCut(bytes_.view(), cut.state_, [&](std::string_view line) {
+        if (!taken || spans_.size() >= max_lines) {
+          taken = false;
+          return;
+        }
+        spans_.push_back({static_cast<std::uint32_t>(line.data() - base),
+                          static_cast<std::uint32_t>(line.size())});
+        live += line.size();
+      });
+  live_bytes_ = live;
+  nul_lines_ = 0;  // the codec ends every line before a NUL
+  *all_taken = taken;
+  return result;
+}
+
 void LineList::AppendStored(std::size_t offset, std::size_t length) {
   if (offset > kMaxBlock || length > kMaxBlock - offset) {
     throw std::length_error("LineList: a line past 4 GiB");

@@ -90,10 +90,15 @@ void TStrings::SetText(std::string_view text) {
 std::string TStrings::Text() const { return EncodeHosts(lines_); }
 
 HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes) {
+  LineList::HostsCut nothing_cut;
+  return TakeHostsText(std::move(bytes), nothing_cut);
+}
+
+HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes, LineList::HostsCut& cut) {
   bool all_taken = false;
   HostsDecodeResult result;
   try {
-    result = lines_.AdoptHostsText(std::move(bytes), capacity_limit_, &all_taken);
+    result = lines_.AdoptHostsText(std::move(bytes), capacity_limit_, &all_taken, cut);
   } catch (const std::exception&) {
     all_taken = false;  // no memory for the spans
   }

@@ -238,6 +238,63 @@ TEST(LineListAdoptTest, AdoptHostsTextTakesTheEntriesTheCodecCuts) {
   EXPECT_TRUE(limited.empty());
 }
 
+// The lines cut while a file is read (told piece by piece, with the reading started over part
+// way as a reader does when the file changed under it) are taken in as AdoptHostsText takes the
+// whole; a cut that cannot stand for the bytes given is not used, and the result is the same.
+TEST(LineListAdoptTest, LinesCutWhileReadingAreTakenAsTheWholeWouldBe) {
+  std::mt19937 rng(20261216);
+  const char alphabet[] = {'a', 'Z', ' ', '\r', '\n', '\r', '\n', '\0'};
+  auto tell = [&](LineList::HostsCut& cut, const std::string& bytes, std::size_t upto) {
+    cut.Began(bytes.size());
+    for (std::size_t at = 0; at < upto;) {
+      at = std::min(upto, at + 1 + rng() % 200);
+      const std::string moved = bytes.substr(0, at);  // the reader's block may move
+      cut.Arrived(moved);
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    const std::size_t length = rng() % 1500;
+    for (std::size_t i = 0; i < length; ++i) bytes += alphabet[rng() % (round % 10 == 0 ? 8 : 7)];
+    std::string earlier = bytes;  // what the file held when a first reading began
+    if (!earlier.empty()) earlier[rng() % earlier.size()] ^= '\n';
+    SCOPED_TRACE(testing::PrintToString(bytes));
+
+    const std::size_t max_lines = round % 50 == 0 ? 3 : 100000;
+    LineList whole;
+    bool whole_taken = false;
+    const HostsDecodeResult expected =
+        whole.AdoptHostsText(ByteBlock(bytes), max_lines, &whole_taken);
+
+    LineList::HostsCut cut;
+    if (round % 3 == 0) tell(cut, earlier, earlier.size() / 2);  // a reading that started over
+    const std::size_t told = round % 11 == 0 ? rng() % (bytes.size() + 1) : bytes.size();
+    tell(cut, bytes, told);
+    LineList list;
+    list.Append("left over from before");
+    bool all_taken = false;
+    const HostsDecodeResult result =
+        list.AdoptHostsText(ByteBlock(bytes), max_lines, &all_taken, cut);
+    ASSERT_EQ(all_taken, whole_taken);
+    ASSERT_EQ(Lines(list), Lines(whole));
+    ASSERT_EQ(result.stopped_at_nul, expected.stopped_at_nul);
+    ASSERT_EQ(result.bytes_used, expected.bytes_used);
+    ASSERT_EQ(list.content_bytes(), whole.content_bytes());
+    list.Append("added");
+    ASSERT_EQ(list[list.size() - 1], "added");
+  }
+
+  // Told of more bytes than it is then given (another reading's), the cut is not used.
+  LineList::HostsCut longer;
+  longer.Began(0);
+  longer.Arrived("a\nb\nc\nd\ne\n" + std::string(100, 'x') + "\n");
+  LineList list;
+  bool all_taken = false;
+  list.AdoptHostsText(ByteBlock(std::string("one\ntwo\n")), 100, &all_taken, longer);
+  EXPECT_TRUE(all_taken);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"one", "two"}));
+}
+
 // Many lines at once: copies of chosen lines (of another list or of this one, which moves while
 // it grows) and numbers written as IntToStr writes them.
 TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {

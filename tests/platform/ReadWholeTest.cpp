@@ -27,6 +27,26 @@ std::string EveryByteTwice() {
   return bytes;
 }
 
+// Keeps what a reading told: the bytes arrived since it last began, each arrival checked to be
+// the one before and more.
+class RecordedProgress final : public ReadProgress {
+ public:
+  void Began(std::size_t expected) override {
+    (void)expected;
+    ++began;
+    bytes.clear();
+  }
+  void Arrived(std::string_view first_bytes) override {
+    EXPECT_GE(first_bytes.size(), bytes.size());
+    EXPECT_EQ(first_bytes.substr(0, bytes.size()), bytes) << "earlier bytes changed";
+    bytes.assign(first_bytes);
+    ++arrivals;
+  }
+  int began = 0;
+  int arrivals = 0;
+  std::string bytes;
+};
+
 class ReadWholeTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -54,6 +74,16 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
     EXPECT_EQ(result.status, ReadStatus::kOk);
     EXPECT_EQ(result.bytes.size(), c.bytes.size());
     EXPECT_TRUE(result.bytes == c.bytes);
+    // Told piece by piece, the reading ends with every byte told.
+    RecordedProgress progress;
+    result = files_->ReadWholeTelling(path, progress);
+    EXPECT_EQ(result.status, ReadStatus::kOk);
+    EXPECT_TRUE(result.bytes == c.bytes);
+#ifndef _WIN32
+    EXPECT_EQ(progress.began, 1);
+    EXPECT_EQ(progress.arrivals, static_cast<int>((c.bytes.size() + kFileChunk - 1) / kFileChunk));
+    EXPECT_TRUE(progress.bytes == c.bytes);
+#endif
   }
 }
 
@@ -159,9 +189,16 @@ TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
   int whole = 0;
   // Until the writer has rewritten it many times (and no more than a few seconds' worth).
   for (int i = 0; i < 100 || (rewrites < 50 && i < 5000); ++i) {
-    const ReadResult result = files->ReadWhole(path);
+    // Half the readings tell of their bytes: what they told since they last began must be
+    // what they give, however often the file changed under them.
+    RecordedProgress progress;
+    const ReadResult result =
+        i % 2 == 0 ? files->ReadWhole(path) : files->ReadWholeTelling(path, progress);
     if (result.status == ReadStatus::kOk) {
       ++whole;
+      if (progress.began > 0) {
+        EXPECT_TRUE(result.bytes == progress.bytes);
+      }
       // The file only ever holds a start of one content (it is cut, then written from its
       // start), so that is all a whole read may give: never bytes of both.
       const std::string_view bytes = result.bytes.view();

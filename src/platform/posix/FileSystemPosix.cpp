@@ -164,7 +164,10 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(FaultHook* faults) : faults_(faults) {}
 
-  ReadResult ReadWhole(const std::string& path) override;
+  ReadResult ReadWhole(const std::string& path) override { return Read(path, nullptr); }
+  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
+    return Read(path, &progress);
+  }
   void SetArchiveAttribute(const std::string& /*path*/) override {}
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     ViewSource source(bytes);
@@ -191,10 +194,13 @@ class PosixFileSystem final : public FileSystem {
     return fd;
   }
 
+  ReadResult Read(const std::string& path, ReadProgress* progress);
+
   // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
   // room already reserved first: growing past it would move the whole file to a block twice its
-  // size just to learn that the end has come.
-  bool ReadToEnd(int fd, ByteBlock& out, bool hooked) {
+  // size just to learn that the end has come. `progress`, if any, is told of the bytes after
+  // each piece.
+  bool ReadToEnd(int fd, ByteBlock& out, bool hooked, ReadProgress* progress = nullptr) {
     for (;;) {
       std::size_t old_size = out.size();
       const std::size_t room = out.capacity() - old_size;
@@ -203,6 +209,7 @@ class PosixFileSystem final : public FileSystem {
       ssize_t got = -1;
       if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
       out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+      if (got > 0 && progress != nullptr) progress->Arrived(out.view());
       if (got == 0) return true;
       if (got < 0 && errno != EINTR) return false;
     }
@@ -253,7 +260,7 @@ class PosixFileSystem final : public FileSystem {
   LateCloser late_closer_;  // last: it goes first, closing what it holds
 };
 
-ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
+ReadResult PosixFileSystem::Read(const std::string& path, ReadProgress* progress) {
   Fd fd(Open(FileStep::kOpenForRead, path, O_RDONLY));
   if (!fd.valid()) {
     return {errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kOpenFailed, {}};
@@ -274,7 +281,8 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
     for (int attempt = 0;; ++attempt) {
       if (attempt > 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) return {ReadStatus::kReadFailed, {}};
       result.bytes.resize_for_overwrite(0);
-      if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true)) {
+      if (progress != nullptr) progress->Began(static_cast<std::size_t>(info.st_size));
+      if (!ReadToEnd(fd.get(), result.bytes, /*hooked=*/true, progress)) {
         result.status = ReadStatus::kReadFailed;
         break;
       }
