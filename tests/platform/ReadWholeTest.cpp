@@ -65,6 +65,7 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
       {"a UTF-8 mark and GBK text", "\xEF\xBB\xBF# \xD6\xD0\xCE\xC4\r\n127.0.0.1 a\r\n"},
       // More than one piece of kFileChunk, ending part-way into the last.
       {"several pieces", std::string(2 * kFileChunk + 12345, '\x91') + "end"},
+      {"many pieces", std::string(9 * kFileChunk + 77, '\x92') + "end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +82,10 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
     EXPECT_TRUE(result.bytes == c.bytes);
 #ifndef _WIN32
     EXPECT_EQ(progress.began, 1);
-    EXPECT_EQ(progress.arrivals, static_cast<int>((c.bytes.size() + kFileChunk - 1) / kFileChunk));
+    // Pieces read on a thread of their own may be told together.
+    const int pieces = static_cast<int>((c.bytes.size() + kFileChunk - 1) / kFileChunk);
+    EXPECT_LE(progress.arrivals, pieces);
+    EXPECT_GE(progress.arrivals, pieces > 0 ? 1 : 0);
     EXPECT_TRUE(progress.bytes == c.bytes);
 #endif
   }
@@ -134,6 +138,26 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
   result = files.ReadWhole(path);
   EXPECT_EQ(result.status, ReadStatus::kOk);
   EXPECT_TRUE(result.bytes == content);
+
+  // The same where a big file is read on a thread of its own while its pieces are told.
+  const std::string big = std::string(6 * kFileChunk + 5, 'y');
+  support::WriteFileBytes(path, big);
+  for (int skip : {0, 1, 4}) {
+    SCOPED_TRACE(skip);
+    files.FailNextRead(support::IoErrorCode(), skip);
+    RecordedProgress progress;
+    result = files.ReadWholeTelling(path, progress);
+    EXPECT_EQ(result.status, ReadStatus::kReadFailed);
+    EXPECT_LT(result.bytes.size(), big.size());
+    EXPECT_EQ(files.PendingScript(), 0);
+  }
+  RecordedProgress progress;
+  result = files.ReadWholeTelling(path, progress);
+  EXPECT_EQ(result.status, ReadStatus::kOk);
+  EXPECT_TRUE(result.bytes == big);
+#ifndef _WIN32
+  EXPECT_TRUE(progress.bytes == big);
+#endif
 }
 
 // Other readers may hold the file meanwhile, a writer may not.
@@ -166,7 +190,8 @@ TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
 TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
   const std::string path = dir_.File("hosts");
   const std::string small(300 * 1024, 's');
-  const std::string large(3 * kFileChunk + 17, 'L');
+  // Big enough to be read on a thread of its own when its pieces are told.
+  const std::string large(5 * kFileChunk + 17, 'L');
   support::WriteFileBytes(path, small);
   std::atomic<bool> stop{false};
   std::atomic<int> rewrites{0};
