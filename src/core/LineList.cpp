@@ -95,6 +95,18 @@ void LineList::HostsCut::Arrived(std::string_view first_bytes) {
   }
 }
 
+bool LineList::HostsCut::TakeWorkOf(ReadProgress& other) {
+  auto* const done = dynamic_cast<HostsCut*>(&other);
+  if (done == nullptr || done == this) return false;
+  spans_ = std::move(done->spans_);
+  state_ = done->state_;
+  seen_ = done->seen_;
+  live_ = done->live_;
+  failed_ = done->failed_;
+  done->failed_ = true;  // its lines are gone
+  return true;
+}
+
 HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken,
                                            HostsCut& cut) {
   // The cut stands for the bytes it was told of; they must be these bytes' first ones, and its

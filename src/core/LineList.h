@@ -47,6 +47,8 @@ class LineList {
    public:
     void Began(std::size_t expected) override;
     void Arrived(std::string_view first_bytes) override;
+    // Takes the lines another cut cut (that one keeps none).
+    bool TakeWorkOf(ReadProgress& other) override;
 
    private:
     friend class LineList;

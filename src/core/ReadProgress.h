@@ -16,6 +16,13 @@ class ReadProgress {
   // The file's first bytes so far: the same bytes as at the last call and more of them. Their
   // place may differ from call to call.
   virtual void Arrived(std::string_view first_bytes) = 0;
+  // Takes over what `other` did while it was told of the same bytes by another reading (one read
+  // ahead, say), instead of being told them again; false when it cannot, and it is then told
+  // nothing of them.
+  virtual bool TakeWorkOf(ReadProgress& other) {
+    (void)other;
+    return false;
+  }
 };
 
 }  // namespace lindavar

@@ -10,7 +10,7 @@ PrefetchingFileSystem::PrefetchingFileSystem(FileSystem& inner, std::string path
   if (path_.empty()) return;
   try {
     // The thread writes result_ only; nothing else touches it until the thread is joined.
-    reader_ = std::thread([this] { result_ = inner_.ReadWhole(path_); });
+    reader_ = std::thread([this] { result_ = inner_.ReadWholeTelling(path_, cut_); });
     pending_ = true;
   } catch (const std::exception&) {
     // No thread to be had: every read is simply done when it is asked for.
@@ -32,6 +32,17 @@ ReadResult PrefetchingFileSystem::ReadWhole(const std::string& path) {
   return inner_.ReadWhole(path);
 }
 
+ReadResult PrefetchingFileSystem::ReadWholeTelling(const std::string& path,
+                                                   ReadProgress& progress) {
+  if (pending_ && path == path_) {
+    Join();
+    pending_ = false;
+    progress.TakeWorkOf(cut_);  // or, not taken, it is told nothing and the bytes are cut later
+    return std::move(result_);
+  }
+  return inner_.ReadWholeTelling(path, progress);
+}
+
 void PrefetchingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
   // A save of the file being read ahead waits for the read, which must not see half a save, and
   // leaves its bytes no longer the file's.
@@ -48,6 +59,7 @@ void PrefetchingFileSystem::Discard() {
   Join();
   pending_ = false;
   result_ = ReadResult{};
+  cut_ = LineList::HostsCut{};
 }
 
 }  // namespace lindavar::platform

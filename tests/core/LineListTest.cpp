@@ -284,6 +284,31 @@ TEST(LineListAdoptTest, LinesCutWhileReadingAreTakenAsTheWholeWouldBe) {
     ASSERT_EQ(list[list.size() - 1], "added");
   }
 
+  // A cut takes over another cut's lines (the work of a read ahead); the other keeps none, and
+  // either way the list gets the whole file's lines.
+  {
+    const std::string bytes = "a\r\nb\rc\n" + std::string(300, 'd') + "\r\ne\r\n";
+    LineList::HostsCut ahead;
+    ahead.Began(bytes.size());
+    ahead.Arrived(bytes);
+    LineList::HostsCut load;
+    class Other final : public ReadProgress {
+      void Began(std::size_t) override {}
+      void Arrived(std::string_view) override {}
+    } other;
+    EXPECT_FALSE(load.TakeWorkOf(other));
+    EXPECT_FALSE(load.TakeWorkOf(load));
+    EXPECT_TRUE(load.TakeWorkOf(ahead));
+    const std::vector<std::string> expected{"a", "b", "c", std::string(300, 'd'), "e"};
+    for (LineList::HostsCut* cut : {&load, &ahead}) {
+      LineList taken;
+      bool all = false;
+      taken.AdoptHostsText(ByteBlock(bytes), 100, &all, *cut);
+      EXPECT_TRUE(all);
+      EXPECT_EQ(Lines(taken), expected);
+    }
+  }
+
   // Told of more bytes than it is then given (another reading's), the cut is not used.
   LineList::HostsCut longer;
   longer.Began(0);

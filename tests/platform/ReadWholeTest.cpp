@@ -80,14 +80,12 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
     result = files_->ReadWholeTelling(path, progress);
     EXPECT_EQ(result.status, ReadStatus::kOk);
     EXPECT_TRUE(result.bytes == c.bytes);
-#ifndef _WIN32
     EXPECT_EQ(progress.began, 1);
     // Pieces read on a thread of their own may be told together.
     const int pieces = static_cast<int>((c.bytes.size() + kFileChunk - 1) / kFileChunk);
     EXPECT_LE(progress.arrivals, pieces);
     EXPECT_GE(progress.arrivals, pieces > 0 ? 1 : 0);
     EXPECT_TRUE(progress.bytes == c.bytes);
-#endif
   }
 }
 
@@ -155,9 +153,7 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
   result = files.ReadWholeTelling(path, progress);
   EXPECT_EQ(result.status, ReadStatus::kOk);
   EXPECT_TRUE(result.bytes == big);
-#ifndef _WIN32
   EXPECT_TRUE(progress.bytes == big);
-#endif
 }
 
 // Other readers may hold the file meanwhile, a writer may not.

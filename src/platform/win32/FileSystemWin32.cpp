@@ -129,7 +129,10 @@ class WindowsFileSystem final : public FileSystem {
  public:
   explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
 
-  ReadResult ReadWhole(const std::string& path) override;
+  ReadResult ReadWhole(const std::string& path) override { return Read(path, nullptr); }
+  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
+    return Read(path, &progress);
+  }
   void SetArchiveAttribute(const std::string& path) override {
     SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
@@ -148,6 +151,9 @@ class WindowsFileSystem final : public FileSystem {
     SetLastError(static_cast<DWORD>(code));
     return true;
   }
+
+  // Reads the file whole, telling `progress` (if any) of each piece as it comes.
+  ReadResult Read(const std::string& path, ReadProgress* progress);
 
   // The replacement's refusal; one that says the file went to the backup name leaves it there,
   // as ReplaceFileW does, so that the recovery from it is what a test sees.
@@ -185,7 +191,7 @@ class WindowsFileSystem final : public FileSystem {
   FaultHook* faults_;
 };
 
-ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
+ReadResult WindowsFileSystem::Read(const std::string& path, ReadProgress* progress) {
   ShareRetry retry(faults_);
   Handle file(Open(FileStep::kOpenForRead, WideFromAnsi(path), GENERIC_READ, FILE_SHARE_READ,
                    OPEN_EXISTING, retry));
@@ -209,6 +215,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   }
   // Writers are shut out while the file is open, so it cannot end before its size: a read that
   // comes up short is a failure.
+  if (progress != nullptr) progress->Began(result.bytes.size());
   std::size_t done = 0;
   while (done < result.bytes.size()) {
     DWORD piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
@@ -223,6 +230,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
       break;
     }
     done += got;
+    if (progress != nullptr) progress->Arrived(std::string_view(result.bytes.data(), done));
   }
   return result;
 }
