@@ -53,10 +53,6 @@ inline Marks MarksOf64(const char* at) {
 
 inline int LowestBit(std::uint64_t marks) { return __builtin_ctzll(marks); }
 
-}  // namespace hosts_text_internal
-
-namespace hosts_text_internal {
-
 // The lines of the 64 bytes at `block` whose line ends lie before `end`, handed to add(); `line`
 // is where the current line starts and moves past each line end.
 template <class Add>
