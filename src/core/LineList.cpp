@@ -39,28 +39,8 @@ void LineList::Adopt(ByteBlock block) {
 
 HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines,
                                            bool* all_taken) {
-  Clear();
-  // Spans for as many lines as a file of lines of 16 bytes has, reserved at once and touched only
-  // as they are written (room not used costs nothing); a file of shorter lines grows them on the
-  // way, cheaply where the C library moves a big block's pages instead of its bytes.
-  Reserve(block.size() / 16 + 64, 0);
-  Adopt(std::move(block));
-  const char* const base = bytes_.data();
-  bool taken = true;
-  std::size_t live = 0;
-  const HostsDecodeResult result = DecodeHosts(bytes_.view(), [&](std::string_view line) {
-    const auto offset = static_cast<std::size_t>(line.data() - base);
-    if (!taken || spans_.size() >= max_lines || offset + line.size() > kMaxBlock) {
-      taken = false;
-      return;
-    }
-    spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
-    live += line.size();
-  });
-  live_bytes_ = live;
-  nul_lines_ = 0;  // the codec ends every line before a NUL
-  *all_taken = taken;
-  return result;
+  HostsCut nothing_cut;  // told nothing: the whole file is cut here
+  return AdoptHostsText(std::move(block), max_lines, all_taken, nothing_cut);
 }
 
 void LineList::HostsCut::Began(std::size_t expected) {
@@ -111,11 +91,16 @@ HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_line
                                            HostsCut& cut) {
   // The cut stands for the bytes it was told of; they must be these bytes' first ones, and its
   // lines all be taken in. Otherwise the whole file is cut here, as without it.
-  const bool usable = !cut.failed_ && cut.seen_ <= block.size() && block.size() <= kMaxBlock &&
-                      cut.spans_.size() <= max_lines;
+  if (cut.failed_ || cut.seen_ > block.size() || cut.spans_.size() > max_lines) {
+    cut.spans_.clear();
+    cut.state_ = {};
+    cut.live_ = 0;
+  }
   cut.failed_ = true;  // taken or not, it is used once
-  if (!usable) return AdoptHostsText(std::move(block), max_lines, all_taken);
   Clear();
+  // Spans for as many lines as a file of lines of 16 bytes has, reserved at once and touched only
+  // as they are written (room not used costs nothing); a file of shorter lines grows them on the
+  // way, cheaply where the C library moves a big block's pages instead of its bytes.
   const std::size_t room = block.size() / 16 + 64;
   Adopt(std::move(block));
   spans_ = std::move(cut.spans_);
@@ -125,12 +110,13 @@ HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_line
   std::size_t live = cut.live_;
   const HostsDecodeResult result =
       FinishHostsCut(bytes_.view(), cut.state_, [&](std::string_view line) {
-        if (!taken || spans_.size() >= max_lines) {
+        const auto offset = static_cast<std::size_t>(line.data() - base);
+        if (!taken || spans_.size() >= max_lines || offset + line.size() > kMaxBlock) {
           taken = false;
           return;
         }
-        spans_.push_back({static_cast<std::uint32_t>(line.data() - base),
-                          static_cast<std::uint32_t>(line.size())});
+        spans_.push_back(
+            {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
         live += line.size();
       });
   live_bytes_ = live;

@@ -27,6 +27,7 @@ ReadResult PrefetchingFileSystem::ReadWhole(const std::string& path) {
   if (pending_ && path == path_) {
     Join();
     pending_ = false;
+    cut_ = LineList::HostsCut{};  // its lines go unused
     return std::move(result_);
   }
   return inner_.ReadWhole(path);
