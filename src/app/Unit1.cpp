@@ -405,10 +405,11 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
 
   const unsigned code_page = services_.code_page;
   const TStrings& entries = ListBoxhosts->Items();
-  // The rows are some of the entries: room for all of them is made at once, in address space
-  // alone (memory not written costs nothing), so that a search that finds most of a big list
-  // fills each page once instead of growing its lists by copying them. Where address space is
-  // scarce (a 32-bit process) the lists grow as the rows come.
+  // The rows are some of the entries (named by their index, the numbers kept as values, until
+  // either list changes otherwise than at its end): room for all of them is made at once, in
+  // address space alone (memory not written costs nothing), so that a search that finds most
+  // of a big list fills each page once instead of growing its lists by copying them. Where
+  // address space is scarce (a 32-bit process) the lists grow as the rows come.
   if constexpr (sizeof(void*) >= 8) {
     const std::size_t count = entries.Count();
     std::size_t digits = 1;

@@ -1,25 +1,118 @@
 // The string list: lines in one block, with hooks that let a list box keep its state in step.
 #include "vcl/Classes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "core/HostsText.h"
 
 namespace lindavar {
 
+namespace {
+
+// Indices and values are kept in 32 bits; a list of more lines than that holds its own.
+constexpr std::size_t kMostNamed = std::numeric_limits<std::uint32_t>::max();
+
+// Lines of another list are copied, or values written, this many at a time.
+constexpr std::size_t kCopyRun = 4096;
+
+std::size_t DecimalDigits(std::size_t value) {
+  std::size_t n = 1;
+  for (; value >= 10; value /= 10) ++n;
+  return n;
+}
+
+}  // namespace
+
+TStrings::~TStrings() {
+  // The lists naming lines of this one take their copies; one without the memory is emptied.
+  while (!viewers_.empty()) {
+    TStrings* viewer = viewers_.back();
+    try {
+      viewer->TakeOwnCopy();
+    } catch (...) {
+      viewer->DropForm();
+      viewer->lines_.Clear();
+      viewer->NoteChange();
+      viewer->Reset();
+    }
+  }
+  DropForm();
+}
+
 std::string_view TStrings::Strings(std::size_t index) const {
-  if (index >= lines_.size()) throw EListError(static_cast<long long>(index));
-  return lines_[index];
+  if (index >= Count()) throw EListError(static_cast<long long>(index));
+  return (*this)[index];
+}
+
+std::string_view TStrings::Named(std::size_t index) const {
+  if (form_ == Form::kLinesOf) return source_->lines_[picks_[index]];
+  auto [at, fresh] = digits_.try_emplace(index);
+  if (fresh) at->second = std::to_string(picks_[index]);
+  return at->second;
+}
+
+const LineList& TStrings::lines() const {
+  // The copy changes nothing that can be read: the same lines, in one store.
+  if (form_ != Form::kOwn) const_cast<TStrings*>(this)->TakeOwnCopy();
+  return lines_;
+}
+
+void TStrings::TakeOwnCopy() {
+  if (form_ == Form::kOwn) return;
+  LineList own;
+  try {
+    std::size_t run[kCopyRun];
+    const std::size_t count = picks_.size();
+    std::size_t bytes = 0;
+    if (form_ == Form::kLinesOf) {
+      for (const std::uint32_t i : picks_) bytes += source_->lines_[i].size();
+    } else {
+      for (const std::uint32_t value : picks_) bytes += DecimalDigits(value);
+    }
+    own.Reserve(count, bytes);  // room for all at once: the runs below move nothing
+    for (std::size_t first = 0; first < count; first += kCopyRun) {
+      const std::size_t n = std::min(kCopyRun, count - first);
+      for (std::size_t k = 0; k < n; ++k) run[k] = picks_[first + k];
+      if (form_ == Form::kLinesOf) {
+        own.AppendLinesOf(source_->lines_, std::span<const std::size_t>(run, n));
+      } else {
+        own.AppendDecimals(std::span<const std::size_t>(run, n));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources();
+  } catch (const std::length_error&) {
+    throw EOutOfResources();
+  }
+  lines_ = std::move(own);
+  DropForm();
+}
+
+void TStrings::DropForm() {
+  if (form_ == Form::kLinesOf) {
+    auto& viewers = source_->viewers_;
+    viewers.erase(std::find(viewers.begin(), viewers.end(), this));
+  }
+  form_ = Form::kOwn;
+  source_ = nullptr;
+  picks_.clear();  // the room stays, for the next rows
+  digits_.clear();
+}
+
+void TStrings::LetViewersGo() {
+  while (!viewers_.empty()) viewers_.back()->TakeOwnCopy();  // each leaves the list as it goes
 }
 
 template <class AppendAll>
 void TStrings::AddMany(std::size_t count, AppendAll&& append_all) {
   if (count == 0) return;
-  if (count > capacity_limit_ || lines_.size() > capacity_limit_ - count) throw EOutOfResources();
-  const std::size_t first = lines_.size();
+  if (count > capacity_limit_ || Count() > capacity_limit_ - count) throw EOutOfResources();
+  const std::size_t first = Count();
   try {
     append_all();
   } catch (const std::bad_alloc&) {
@@ -34,6 +127,7 @@ void TStrings::AddMany(std::size_t count, AppendAll&& append_all) {
 void TStrings::Add(std::string_view line) {
   // A line's length is kept in 32 bits; a longer one is refused like a list without room.
   if (line.size() > std::numeric_limits<std::uint32_t>::max()) throw EOutOfResources();
+  TakeOwnCopy();
   AddMany(1, [&] { lines_.Append(line); });
 }
 
@@ -41,15 +135,51 @@ void TStrings::AddLinesOf(const TStrings& source, std::span<const std::size_t> i
   for (const std::size_t i : indices) {
     if (i >= source.Count()) throw EListError(static_cast<long long>(i));
   }
-  AddMany(indices.size(), [&] { lines_.AppendLinesOf(source.lines_, indices); });
+  const bool by_index = &source != this && source.form_ == Form::kOwn &&
+                        source.Count() <= kMostNamed &&
+                        (form_ == Form::kLinesOf ? source_ == &source : Count() == 0);
+  if (!by_index) {
+    TakeOwnCopy();
+    const LineList& from = source.lines();
+    AddMany(indices.size(), [&] { lines_.AppendLinesOf(from, indices); });
+    return;
+  }
+  AddMany(indices.size(), [&] {
+    picks_.reserve_to_append(picks_.size() + indices.size());
+    if (form_ != Form::kLinesOf) {
+      source.viewers_.push_back(this);  // the last step that can fail
+      lines_.Clear();
+      form_ = Form::kLinesOf;
+      source_ = &source;
+    }
+    for (const std::size_t i : indices) picks_.push_back(static_cast<std::uint32_t>(i));
+  });
 }
 
 void TStrings::AddDecimals(std::span<const std::size_t> values) {
-  AddMany(values.size(), [&] { lines_.AppendDecimals(values); });
+  const bool as_values =
+      (form_ == Form::kDecimals || Count() == 0) &&
+      std::all_of(values.begin(), values.end(), [](std::size_t v) { return v <= kMostNamed; });
+  if (!as_values) {
+    TakeOwnCopy();
+    AddMany(values.size(), [&] { lines_.AppendDecimals(values); });
+    return;
+  }
+  AddMany(values.size(), [&] {
+    picks_.reserve_to_append(picks_.size() + values.size());
+    if (form_ != Form::kDecimals) {
+      DropForm();
+      lines_.Clear();
+      form_ = Form::kDecimals;
+    }
+    for (const std::size_t value : values) picks_.push_back(static_cast<std::uint32_t>(value));
+  });
 }
 
 void TStrings::Delete(std::size_t index) {
-  if (index >= lines_.size()) throw EListError(static_cast<long long>(index));
+  if (index >= Count()) throw EListError(static_cast<long long>(index));
+  TakeOwnCopy();
+  LetViewersGo();
   Deleting(index, 1);
   lines_.Erase(index);
   NoteChange();
@@ -57,9 +187,11 @@ void TStrings::Delete(std::size_t index) {
 }
 
 void TStrings::DeleteFlagged(const std::vector<std::uint8_t>& flags) {
-  if (flags.size() != lines_.size()) {
+  if (flags.size() != Count()) {
     throw std::invalid_argument("DeleteFlagged: one flag per line expected");
   }
+  TakeOwnCopy();
+  LetViewersGo();
   DeletingFlagged(flags);
   lines_.EraseFlagged(flags);
   NoteChange();
@@ -67,27 +199,36 @@ void TStrings::DeleteFlagged(const std::vector<std::uint8_t>& flags) {
 }
 
 void TStrings::Reserve(std::size_t lines, std::size_t bytes) {
+  // Address space alone, whichever form the lines come in: memory not written costs nothing.
   try {
+    picks_.reserve(lines);
     lines_.Reserve(lines, bytes);
   } catch (const std::bad_alloc&) {
   }
 }
 
 void TStrings::Clear() {
-  if (lines_.empty()) return;
+  if (Count() == 0) {
+    DropForm();
+    return;
+  }
+  LetViewersGo();
+  DropForm();
   lines_.Clear();
   NoteChange();
   Reset();
 }
 
 void TStrings::SetText(std::string_view text) {
+  LetViewersGo();
+  DropForm();
   lines_.Clear();
   DecodeHosts(text, [this](std::string_view line) { lines_.Append(line); });
   NoteChange();
   Reset();
 }
 
-std::string TStrings::Text() const { return EncodeHosts(lines_); }
+std::string TStrings::Text() const { return EncodeHosts(lines()); }
 
 HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes) {
   LineList::HostsCut nothing_cut;
@@ -95,6 +236,8 @@ HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes) {
 }
 
 HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes, LineList::HostsCut& cut) {
+  LetViewersGo();
+  DropForm();
   bool all_taken = false;
   HostsDecodeResult result;
   try {

@@ -8,11 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ByteBlock.h"
 #include "core/HostsText.h"
 #include "core/LineList.h"
+#include "core/PodArray.h"
 #include "vcl/SysUtils.h"
 
 namespace lindavar {
@@ -25,13 +27,24 @@ class TObject {
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
 // A list of byte strings (ANSI code page), stored compactly (one block, one span per line) so
-// that a list box of a million items costs little more than its text.
+// that a list box of a million items costs little more than its text. The lines another list
+// holds, added to an empty list, are named by their index there rather than copied, and values'
+// decimal digits added to an empty list are kept as the values: the rows a search finds in a
+// million entries, and their numbers, then cost four bytes each instead of a copy of every line
+// and its digits. Such a list takes its own copy before it or the other list changes otherwise
+// than by lines added at the end; what it gives is the same either way.
 class TStrings {
  public:
-  virtual ~TStrings() = default;
+  TStrings() = default;
+  TStrings(const TStrings&) = delete;
+  TStrings& operator=(const TStrings&) = delete;
+  virtual ~TStrings();
 
-  std::size_t Count() const { return lines_.size(); }
-  std::string_view operator[](std::size_t index) const { return lines_[index]; }
+  std::size_t Count() const { return form_ == Form::kOwn ? lines_.size() : picks_.size(); }
+  // The view stays valid until the list, or the one whose lines it names, changes.
+  std::string_view operator[](std::size_t index) const {
+    return form_ == Form::kOwn ? lines_[index] : Named(index);
+  }
   // Raises EListError for an index out of range.
   std::string_view Strings(std::size_t index) const;
 
@@ -72,7 +85,9 @@ class TStrings {
   // line"), as a native list does when it has no room left.
   void SetCapacityLimit(std::size_t max_lines) { capacity_limit_ = max_lines; }
 
-  const LineList& lines() const { return lines_; }
+  // The lines in one store (a list that names another's lines or keeps values takes its copy
+  // here first).
+  const LineList& lines() const;
 
  protected:
   // Hooks for the owner (a list box). They run for every change, inside an update too, so that
@@ -95,11 +110,33 @@ class TStrings {
   bool changed_in_update_ = false;
 
  private:
+  // Where the lines are: in lines_; named by index in another list; or kept as values whose
+  // decimal digits are the lines.
+  enum class Form { kOwn, kLinesOf, kDecimals };
+
+  std::string_view Named(std::size_t index) const;
+  // Makes the lines this list's own, in lines_, with no change seen from outside. EOutOfResources
+  // without the memory, nothing changed then.
+  void TakeOwnCopy();
+  // Lets go of what a list of another form holds, leaving it empty and of its own lines.
+  void DropForm();
+  // Before this list changes otherwise than by lines added at the end: the lists naming its
+  // lines take their copies.
+  void LetViewersGo();
+
   void NoteChange() { changed_in_update_ = changed_in_update_ || Updating(); }
   template <class AppendAll>
   void AddMany(std::size_t count, AppendAll&& append_all);
 
   std::size_t capacity_limit_ = static_cast<std::size_t>(-1);
+
+  Form form_ = Form::kOwn;
+  const TStrings* source_ = nullptr;  // kLinesOf: the list whose lines these are
+  PodArray<std::uint32_t> picks_;     // kLinesOf: indices in source_; kDecimals: the values
+  // kDecimals: the digits of the values read so far (the nodes never move, so a view of them
+  // stays valid until the list changes).
+  mutable std::unordered_map<std::size_t, std::string> digits_;
+  mutable std::vector<TStrings*> viewers_;  // the lists naming lines of this one
 };
 
 using TStringList = TStrings;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lindavar {
@@ -168,6 +169,140 @@ TEST(StringsTest, AddLinesOfAndAddDecimalsAreOneChangeEach) {
   EXPECT_THROW(limited.AddDecimals(found), EOutOfResources);
   EXPECT_EQ(LinesOf(limited), (std::vector<std::string>{"one"}));
   EXPECT_EQ(limited.appended, 1);
+}
+
+// The rows a search found name the entries' lines by index and their numbers are kept as values;
+// whatever then happens to either list, each reads as the copies it stands for would.
+std::vector<std::string> Found(const std::vector<std::string>& all,
+                               const std::vector<std::size_t>& at) {
+  std::vector<std::string> lines;
+  for (const std::size_t i : at) lines.push_back(all[i]);
+  return lines;
+}
+
+TEST(StringsTest, FoundRowsReadAsCopiesWhateverTheEntriesDo) {
+  const std::vector<std::string> entries = {"0.0.0.0 a.ads", "# note", "0.0.0.0 b.ads", "",
+                                            "127.0.0.1 c.ads"};
+  const std::vector<std::size_t> at = {0, 2, 3, 4};
+  struct Case {
+    const char* what;
+    void (*change)(TStrings& source);
+  };
+  const Case cases[] = {
+      {"a found entry deleted", [](TStrings& s) { s.Delete(2); }},
+      {"the first entry deleted", [](TStrings& s) { s.Delete(0); }},
+      {"entries deleted by flags",
+       [](TStrings& s) {
+         s.DeleteFlagged({1, 0, 1, 1, 0});
+       }},
+      {"cleared", [](TStrings& s) { s.Clear(); }},
+      {"set anew", [](TStrings& s) { s.SetText("x\r\ny\r\n"); }},
+      {"reloaded", [](TStrings& s) { s.TakeHostsText(ByteBlock("z\r\n")); }},
+      // Lines added at the end move the block but change no index.
+      {"many lines added",
+       [](TStrings& s) {
+         for (int i = 0; i < 5000; ++i) s.Add("0.0.0.0 added-" + std::to_string(i));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TStringList source;
+    for (const std::string& line : entries) source.Add(line);
+    CountingStrings rows;
+    TStringList numbers;
+    rows.AddLinesOf(source, at);
+    numbers.AddDecimals(at);
+    c.change(source);
+    EXPECT_EQ(LinesOf(rows), Found(entries, at));
+    EXPECT_EQ(LinesOf(numbers), (std::vector<std::string>{"0", "2", "3", "4"}));
+    EXPECT_EQ(rows.appended, 1);
+    EXPECT_EQ(rows.resets, 0);  // taking a copy is no change to the rows' owner
+    EXPECT_EQ(rows.lines().size(), at.size());
+  }
+}
+
+TEST(StringsTest, FoundRowsOutliveTheirEntriesAndTheEntriesOutliveThem) {
+  const std::vector<std::size_t> at = {1, 0};
+  CountingStrings rows;
+  {
+    TStringList source;
+    source.Add("first");
+    source.Add("second");
+    rows.AddLinesOf(source, at);
+    {
+      TStringList gone;
+      gone.AddLinesOf(source, at);  // goes first: the source must not reach it later
+    }
+    source.Delete(0);
+  }
+  EXPECT_EQ(LinesOf(rows), (std::vector<std::string>{"second", "first"}));
+  EXPECT_EQ(rows.resets, 0);
+}
+
+TEST(StringsTest, FoundRowsChangedThemselvesHoldTheirOwnLines) {
+  TStringList source;
+  for (const char* line : {"a", "b", "c", "d"}) source.Add(line);
+  TStringList other;
+  other.Add("other");
+  const std::vector<std::size_t> ac = {0, 2};
+  const std::vector<std::size_t> d = {3};
+  const std::vector<std::size_t> first = {0};
+
+  TStringList rows;
+  rows.AddLinesOf(source, ac);
+  rows.AddLinesOf(source, d);  // more of the same list
+  EXPECT_EQ(LinesOf(rows), (std::vector<std::string>{"a", "c", "d"}));
+  rows.AddLinesOf(other, first);  // another list's
+  rows.Add("typed");
+  rows.Delete(0);
+  EXPECT_EQ(LinesOf(rows), (std::vector<std::string>{"c", "d", "other", "typed"}));
+  rows.AddLinesOf(rows, first);  // its own
+  EXPECT_EQ(LinesOf(rows), (std::vector<std::string>{"c", "d", "other", "typed", "c"}));
+  source.Clear();
+  other.Clear();
+  EXPECT_EQ(rows.Count(), 5u);
+  EXPECT_EQ(rows.Text(), "c\r\nd\r\nother\r\ntyped\r\nc\r\n");
+
+  // A list naming rows that themselves name lines reads them too.
+  TStringList entries;
+  for (const char* line : {"x", "y"}) entries.Add(line);
+  TStringList named;
+  const std::vector<std::size_t> yx = {1, 0};
+  named.AddLinesOf(entries, yx);
+  TStringList again;
+  again.AddLinesOf(named, first);
+  entries.Delete(1);
+  EXPECT_EQ(LinesOf(again), (std::vector<std::string>{"y"}));
+  EXPECT_EQ(LinesOf(named), (std::vector<std::string>{"y", "x"}));
+}
+
+TEST(StringsTest, NumbersReadTogetherStayValidUntilTheListChanges) {
+  TStringList numbers;
+  const std::vector<std::size_t> values = {7, 4294967295u, 12, 0};
+  numbers.AddDecimals(values);
+  const std::string_view a = numbers[0];
+  const std::string_view b = numbers[1];
+  const std::string_view c = numbers.Strings(2);
+  EXPECT_EQ(a, "7");
+  EXPECT_EQ(b, "4294967295");
+  EXPECT_EQ(c, "12");
+  EXPECT_EQ(numbers[0], "7");
+  EXPECT_THROW(numbers.Strings(4), EListError);
+  numbers.AddDecimals(std::vector<std::size_t>{99});
+  numbers.Add("typed");
+  numbers.Delete(3);
+  EXPECT_EQ(LinesOf(numbers), (std::vector<std::string>{"7", "4294967295", "12", "99", "typed"}));
+  // A value past 32 bits is written out at once.
+  TStringList big;
+  big.AddDecimals(std::vector<std::size_t>{5, std::size_t{1} << 40});
+  EXPECT_EQ(LinesOf(big), (std::vector<std::string>{"5", "1099511627776"}));
+  // The limit counts named lines and values as any other.
+  TStringList limited;
+  limited.SetCapacityLimit(2);
+  EXPECT_THROW(limited.AddDecimals(values), EOutOfResources);
+  limited.AddDecimals(std::vector<std::size_t>{1, 2});
+  EXPECT_THROW(limited.AddDecimals(std::vector<std::size_t>{3}), EOutOfResources);
+  EXPECT_EQ(LinesOf(limited), (std::vector<std::string>{"1", "2"}));
 }
 
 }  // namespace
