@@ -18,7 +18,11 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || { echo "wine_window: $wine is not installed" >&2; exit 2; }
 prefix=$(mktemp -d /tmp/lindavar-bench-wine.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
-cp "$exe" "$prefix/lindavar.exe"
+# The program as it ships, without its debug sections: wine reads those into memory with the
+# image (9 MB of a RelWithDebInfo build), and they would count in the working set.
+x86_64-w64-mingw32-strip -o "$prefix/lindavar.exe" "$exe" 2>/dev/null ||
+  i686-w64-mingw32-strip -o "$prefix/lindavar.exe" "$exe" 2>/dev/null ||
+  cp "$exe" "$prefix/lindavar.exe"
 cp "$probe" "$prefix/start_probe.exe"
 lines=$(wc -l <"$source")
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=zh_CN.UTF-8

@@ -118,7 +118,8 @@ class TStrings {
   // Makes the lines this list's own, in lines_, with no change seen from outside. EOutOfResources
   // without the memory, nothing changed then.
   void TakeOwnCopy();
-  // Lets go of what a list of another form holds, leaving it empty and of its own lines.
+  // Lets go of the indices or values a list of another form holds: it then has its own lines,
+  // none unless a copy was taken.
   void DropForm();
   // Before this list changes otherwise than by lines added at the end: the lists naming its
   // lines take their copies.
