@@ -292,10 +292,12 @@ TEST(StringsTest, NumbersReadTogetherStayValidUntilTheListChanges) {
   numbers.Add("typed");
   numbers.Delete(3);
   EXPECT_EQ(LinesOf(numbers), (std::vector<std::string>{"7", "4294967295", "12", "99", "typed"}));
-  // A value past 32 bits is written out at once.
-  TStringList big;
-  big.AddDecimals(std::vector<std::size_t>{5, std::size_t{1} << 40});
-  EXPECT_EQ(LinesOf(big), (std::vector<std::string>{"5", "1099511627776"}));
+  // A value past 32 bits (where a size holds one) is written out at once.
+  if constexpr (sizeof(std::size_t) > 4) {
+    TStringList big;
+    big.AddDecimals(std::vector<std::size_t>{5, static_cast<std::size_t>(1ull << 40)});
+    EXPECT_EQ(LinesOf(big), (std::vector<std::string>{"5", "1099511627776"}));
+  }
   // The limit counts named lines and values as any other.
   TStringList limited;
   limited.SetCapacityLimit(2);
