@@ -20,12 +20,6 @@ constexpr std::size_t kMostNamed = std::numeric_limits<std::uint32_t>::max();
 // Lines of another list are copied, or values written, this many at a time.
 constexpr std::size_t kCopyRun = 4096;
 
-std::size_t DecimalDigits(std::size_t value) {
-  std::size_t n = 1;
-  for (; value >= 10; value /= 10) ++n;
-  return n;
-}
-
 }  // namespace
 
 TStrings::~TStrings() {
@@ -68,13 +62,14 @@ void TStrings::TakeOwnCopy() {
   try {
     std::size_t run[kCopyRun];
     const std::size_t count = picks_.size();
-    std::size_t bytes = 0;
+    // Room for all at once (a value's digits at their longest: address space alone), so that
+    // the runs below move nothing.
+    std::size_t bytes = count * (std::numeric_limits<std::uint32_t>::digits10 + 1);
     if (form_ == Form::kLinesOf) {
+      bytes = 0;
       for (const std::uint32_t i : picks_) bytes += source_->lines_[i].size();
-    } else {
-      for (const std::uint32_t value : picks_) bytes += DecimalDigits(value);
     }
-    own.Reserve(count, bytes);  // room for all at once: the runs below move nothing
+    own.Reserve(count, bytes);
     for (std::size_t first = 0; first < count; first += kCopyRun) {
       const std::size_t n = std::min(kCopyRun, count - first);
       for (std::size_t k = 0; k < n; ++k) run[k] = picks_[first + k];
@@ -168,7 +163,6 @@ void TStrings::AddDecimals(std::span<const std::size_t> values) {
   AddMany(values.size(), [&] {
     picks_.reserve_to_append(picks_.size() + values.size());
     if (form_ != Form::kDecimals) {
-      DropForm();
       lines_.Clear();
       form_ = Form::kDecimals;
     }
@@ -208,10 +202,7 @@ void TStrings::Reserve(std::size_t lines, std::size_t bytes) {
 }
 
 void TStrings::Clear() {
-  if (Count() == 0) {
-    DropForm();
-    return;
-  }
+  if (Count() == 0) return;  // no list names lines of an empty one
   LetViewersGo();
   DropForm();
   lines_.Clear();
