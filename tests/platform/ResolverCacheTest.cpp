@@ -83,6 +83,17 @@ TEST(DnsClientCacheTest, ADllOrFunctionThatIsMissingIsPassedOver) {
   EXPECT_TRUE(FlushDnsClientCache(dnsapi));
 }
 
+TEST(DnsClientCacheTest, TheLoadedDllFlushesAtEverySave) {
+  // The program loads the DLL once and calls it after each save: every call reaches it.
+  const DnsClientCache held(SystemDnsApiPath());
+  for (int save = 0; save < 3; ++save) EXPECT_TRUE(held.Flush()) << "save " << save;
+  const DnsClientCache missing(L"C:\\nonexistent\\dnsapi.dll");
+  EXPECT_FALSE(missing.Flush());
+  EXPECT_FALSE(missing.Flush());
+  const DnsClientCache no_path(L"");
+  EXPECT_FALSE(no_path.Flush());
+}
+
 #else
 
 TEST(PosixResolverCacheTest, EachCachesToolRunsWhereItsServiceRuns) {

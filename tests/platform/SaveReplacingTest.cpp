@@ -365,5 +365,28 @@ TEST_F(SaveReplacingTest, FileHeldOpenByAnotherIsACreateError) {
 
 #endif  // _WIN32
 
+#ifdef _WIN32
+// The backup ReplaceFileW leaves of the former file goes a moment after each save, on a thread
+// of its own; a file system that is destroyed waits for it, so that nothing of its saves is left
+// beside the file. The folder is listed here by the system's own calls: the test folder's
+// listing waits for the deletes itself.
+TEST_F(SaveReplacingTest, NoBackupOutlivesTheFileSystem) {
+  WriteFileBytes(Hosts(), kFormer);
+  for (int save = 0; save < 3; ++save) files_->SaveReplacing(Hosts(), kNew + std::to_string(save));
+  files_.reset();
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((WidePath(dir_.path()) + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  EXPECT_EQ(names, std::vector<std::wstring>{L"hosts"});
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew + "2");
+}
+#endif
+
 }  // namespace
 }  // namespace lindavar::platform

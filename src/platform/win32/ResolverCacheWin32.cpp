@@ -1,6 +1,6 @@
 // The DNS client's cache on Windows. DnsFlushResolverCache is not in the import libraries of
-// every Windows, so it is looked up in the system's own dnsapi.dll at the moment it is needed;
-// where either is missing nothing happens.
+// every Windows, so it is looked up in the system's own dnsapi.dll, once, when the program makes
+// its file system; where either is missing nothing happens.
 #include <windows.h>
 
 #include <string>
@@ -10,16 +10,31 @@
 
 namespace lindavar::platform {
 
-bool FlushDnsClientCache(const std::wstring& dll_path) {
+namespace {
+
+using FlushFunction = BOOL(WINAPI*)();
+
+}  // namespace
+
+DnsClientCache::DnsClientCache(const std::wstring& dll_path) {
+  if (dll_path.empty()) return;
   HMODULE dll = LoadLibraryW(dll_path.c_str());
-  if (dll == nullptr) return false;
-  using Flush = BOOL(WINAPI*)();
-  auto flush = reinterpret_cast<Flush>(
-      reinterpret_cast<void*>(GetProcAddress(dll, "DnsFlushResolverCache")));
-  if (flush != nullptr) flush();
-  FreeLibrary(dll);
-  return flush != nullptr;
+  if (dll == nullptr) return;
+  dll_ = dll;
+  flush_ = reinterpret_cast<void*>(GetProcAddress(dll, "DnsFlushResolverCache"));
 }
+
+DnsClientCache::~DnsClientCache() {
+  if (dll_ != nullptr) FreeLibrary(static_cast<HMODULE>(dll_));
+}
+
+bool DnsClientCache::Flush() const {
+  if (flush_ == nullptr) return false;
+  reinterpret_cast<FlushFunction>(flush_)();
+  return true;
+}
+
+bool FlushDnsClientCache(const std::wstring& dll_path) { return DnsClientCache(dll_path).Flush(); }
 
 std::wstring SystemDnsApiPath() {
   // By its full path in the system folder, never from the program's folder or the search path.
@@ -33,10 +48,10 @@ namespace {
 
 class Win32ResolverCache final : public ResolverCache {
  public:
-  void HostsChanged() override {
-    const std::wstring path = SystemDnsApiPath();
-    if (!path.empty()) FlushDnsClientCache(path);
-  }
+  void HostsChanged() override { dns_client_.Flush(); }
+
+ private:
+  DnsClientCache dns_client_{SystemDnsApiPath()};
 };
 
 }  // namespace
