@@ -7,7 +7,24 @@
 #include "platform/Platform.h"
 #include "platform/Prefetch.h"
 #include "vcl/Forms.h"
+#include "vcl/Idle.h"
 #include "vcl/win32/Win32WidgetSet.h"
+
+namespace {
+
+class PreparingForSaves final : public lindavar::IdleWork {
+ public:
+  explicit PreparingForSaves(lindavar::platform::FileSystem& files) : files_(files) {}
+  bool DoIdleSlice() override {
+    files_.PrepareForSaves();
+    return false;
+  }
+
+ private:
+  lindavar::platform::FileSystem& files_;
+};
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, int show) {
   (void)instance, (void)previous, (void)command_line, (void)show;
@@ -26,7 +43,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR command_line, 
       *disk, HostsPathIn(shell->SpecialFolderPath(platform::kCsidlSystem), *shell));
   std::unique_ptr<TForm1> form = CreateForm1(FormServices{files, *shell, platform::AnsiCodePage()});
   files.Discard();
+  // What the first save needs is had at the first idle moment after the window shows its
+  // entries, not at that save.
+  PreparingForSaves preparing(files);
+  Idle().Add(&preparing);
   const int exit_code = Application().Run(*form);
+  Idle().Remove(&preparing);
 
   form.reset();
   Application().SetWidgetSet(nullptr);

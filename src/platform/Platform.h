@@ -95,6 +95,11 @@ class FileSystem {
   // The same with the bytes taken from `source` as they are written. The real file systems write
   // each piece as it comes; this default gathers the bytes and saves them whole.
   virtual void SaveReplacingFrom(const std::string& path, SaveSource& source);
+
+  // Gets now what saving needs and would otherwise get at the first save (a library, a thread),
+  // so that the first save costs no more than the next. Called once the window shows its
+  // entries; this default has nothing to get.
+  virtual void PrepareForSaves() {}
 };
 
 class Shell {

@@ -28,6 +28,7 @@ class PrefetchingFileSystem : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  void PrepareForSaves() override { inner_.PrepareForSaves(); }
   // Drops the bytes read ahead if no read took them, so that no later read (a reload long after
   // the start) is given bytes that are no longer the file's.
   void Discard();

@@ -13,6 +13,11 @@ void NotifyingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource&
   Notify();
 }
 
+void NotifyingFileSystem::PrepareForSaves() {
+  inner_.PrepareForSaves();
+  cache_.Prepare();
+}
+
 void NotifyingFileSystem::Notify() {
   try {
     cache_.HostsChanged();

@@ -15,6 +15,9 @@ class ResolverCache {
   virtual ~ResolverCache() = default;
   // Never raises, never shows anything.
   virtual void HostsChanged() = 0;
+  // Loads what telling the resolver needs, so that the first notice costs no more than the
+  // next. Never raises. This default has nothing to load.
+  virtual void Prepare() {}
 };
 
 // The machine's resolver caches: the DNS client's on Windows (DnsFlushResolverCache, looked up
@@ -34,6 +37,7 @@ class NotifyingFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  void PrepareForSaves() override;
 
  private:
   void Notify();

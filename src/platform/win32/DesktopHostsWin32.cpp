@@ -24,6 +24,7 @@ class DesktopFileSystem final : public FileSystem {
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
     notifying_.SaveReplacingFrom(path, source);
   }
+  void PrepareForSaves() override { notifying_.PrepareForSaves(); }
 
  private:
   std::unique_ptr<FileSystem> disk_;

@@ -158,8 +158,8 @@ void DeleteNow(const std::wstring& path) {
 
 // The replaced file's backup is deleted on a thread of its own: the file is in its place once
 // ReplaceFileW returns, and freeing the former file's many megabytes of blocks need not keep the
-// user waiting. One thread for the process, started with its first file system and never
-// stopped; FinishLateDeletes waits for what is queued.
+// user waiting. One thread for the process, started when a file system is prepared for saves or
+// at the first deletion, and never stopped; FinishLateDeletes waits for what is queued.
 class LateDeleter {
  public:
   static LateDeleter& Get() {
@@ -180,6 +180,7 @@ class LateDeleter {
 
   // False when there is no thread: the caller deletes the file.
   bool Delete(const std::wstring& path) {
+    Start();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!started_) return false;
@@ -220,7 +221,7 @@ class LateDeleter {
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) { LateDeleter::Get().Start(); }
+  explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
   // Nothing this file system began is left behind it.
   ~WindowsFileSystem() override { LateDeleter::Get().Finish(); }
   WindowsFileSystem(const WindowsFileSystem&) = delete;
@@ -238,6 +239,7 @@ class WindowsFileSystem final : public FileSystem {
     SaveReplacingFrom(path, source);
   }
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  void PrepareForSaves() override { LateDeleter::Get().Start(); }
 
  private:
   // True, with the last error set, when the test's hook refuses the step.

@@ -1,6 +1,6 @@
 // The DNS client's cache on Windows. DnsFlushResolverCache is not in the import libraries of
-// every Windows, so it is looked up in the system's own dnsapi.dll, once, when the program makes
-// its file system; where either is missing nothing happens.
+// every Windows, so it is looked up in the system's own dnsapi.dll, once, when the program is
+// ready for saves or at the first; where either is missing nothing happens.
 #include <windows.h>
 
 #include <string>
@@ -16,9 +16,11 @@ using FlushFunction = BOOL(WINAPI*)();
 
 }  // namespace
 
-DnsClientCache::DnsClientCache(const std::wstring& dll_path) {
-  if (dll_path.empty()) return;
-  HMODULE dll = LoadLibraryW(dll_path.c_str());
+void DnsClientCache::Load() {
+  if (loaded_) return;
+  loaded_ = true;
+  if (dll_path_.empty()) return;
+  HMODULE dll = LoadLibraryW(dll_path_.c_str());
   if (dll == nullptr) return;
   dll_ = dll;
   flush_ = reinterpret_cast<void*>(GetProcAddress(dll, "DnsFlushResolverCache"));
@@ -28,13 +30,17 @@ DnsClientCache::~DnsClientCache() {
   if (dll_ != nullptr) FreeLibrary(static_cast<HMODULE>(dll_));
 }
 
-bool DnsClientCache::Flush() const {
+bool DnsClientCache::Flush() {
+  Load();
   if (flush_ == nullptr) return false;
   reinterpret_cast<FlushFunction>(flush_)();
   return true;
 }
 
-bool FlushDnsClientCache(const std::wstring& dll_path) { return DnsClientCache(dll_path).Flush(); }
+bool FlushDnsClientCache(const std::wstring& dll_path) {
+  DnsClientCache cache(dll_path);
+  return cache.Flush();
+}
 
 std::wstring SystemDnsApiPath() {
   // By its full path in the system folder, never from the program's folder or the search path.
@@ -49,6 +55,7 @@ namespace {
 class Win32ResolverCache final : public ResolverCache {
  public:
   void HostsChanged() override { dns_client_.Flush(); }
+  void Prepare() override { dns_client_.Load(); }
 
  private:
   DnsClientCache dns_client_{SystemDnsApiPath()};

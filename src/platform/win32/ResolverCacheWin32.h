@@ -2,23 +2,28 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace lindavar::platform {
 
-// DnsFlushResolverCache of the DLL at `dll_path`, the DLL loaded once for this object's life:
-// every save tells the DNS client, and loading and freeing the DLL each time would cost each
-// save more than the call itself.
+// DnsFlushResolverCache of the DLL at `dll_path`, the DLL loaded once for this object's life
+// (by Load, or by the first Flush): every save tells the DNS client, and loading and freeing the
+// DLL each time would cost each save more than the call itself.
 class DnsClientCache {
  public:
-  explicit DnsClientCache(const std::wstring& dll_path);
+  explicit DnsClientCache(std::wstring dll_path) : dll_path_(std::move(dll_path)) {}
   ~DnsClientCache();
   DnsClientCache(const DnsClientCache&) = delete;
   DnsClientCache& operator=(const DnsClientCache&) = delete;
 
+  // Loads the DLL and looks the function up, the first time only.
+  void Load();
   // Calls DnsFlushResolverCache. False when the DLL or the function is missing.
-  bool Flush() const;
+  bool Flush();
 
  private:
+  std::wstring dll_path_;
+  bool loaded_ = false;    // tried, whether or not the DLL was there
   void* dll_ = nullptr;    // HMODULE
   void* flush_ = nullptr;  // the function, nullptr when missing
 };
