@@ -82,13 +82,13 @@ TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
 #ifdef _WIN32
 
 TEST(DnsClientCacheTest, ADllOrFunctionThatIsMissingIsPassedOver) {
-  EXPECT_FALSE(FlushDnsClientCache(L"C:\\nonexistent\\dnsapi.dll"));
+  EXPECT_FALSE(DnsClientCache(L"C:\\nonexistent\\dnsapi.dll").Flush());
   const std::wstring dnsapi = SystemDnsApiPath();
   ASSERT_GE(dnsapi.size(), 11u);
   EXPECT_EQ(dnsapi.substr(dnsapi.size() - 11), L"\\dnsapi.dll");
   const std::wstring kernel32 = dnsapi.substr(0, dnsapi.size() - 10) + L"kernel32.dll";
-  EXPECT_FALSE(FlushDnsClientCache(kernel32)) << "kernel32 has no DnsFlushResolverCache";
-  EXPECT_TRUE(FlushDnsClientCache(dnsapi));
+  EXPECT_FALSE(DnsClientCache(kernel32).Flush()) << "kernel32 has no DnsFlushResolverCache";
+  EXPECT_TRUE(DnsClientCache(dnsapi).Flush());
 }
 
 TEST(DnsClientCacheTest, TheLoadedDllFlushesAtEverySave) {

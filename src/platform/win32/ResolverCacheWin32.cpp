@@ -37,11 +37,6 @@ bool DnsClientCache::Flush() {
   return true;
 }
 
-bool FlushDnsClientCache(const std::wstring& dll_path) {
-  DnsClientCache cache(dll_path);
-  return cache.Flush();
-}
-
 std::wstring SystemDnsApiPath() {
   // By its full path in the system folder, never from the program's folder or the search path.
   wchar_t folder[MAX_PATH];

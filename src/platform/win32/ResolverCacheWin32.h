@@ -28,10 +28,6 @@ class DnsClientCache {
   void* flush_ = nullptr;  // the function, nullptr when missing
 };
 
-// Loads the DLL at `dll_path`, calls its DnsFlushResolverCache and frees it. False when the DLL
-// or the function is missing.
-bool FlushDnsClientCache(const std::wstring& dll_path);
-
 // dnsapi.dll in the system folder; empty when the folder cannot be had.
 std::wstring SystemDnsApiPath();
 
