@@ -104,13 +104,15 @@ inline bool RestFits(const char* place, std::string_view needle) {
 // they are; where the needle's first and last byte both fit, the rest is compared. Every place
 // found is appended to `places` in order (overlapping ones too), and the whole piece is looked at
 // once, without stopping at a hit. Each step below takes the places [at, end) it can and returns
-// the first place it left; `nul` records whether a NUL was among the bytes it read.
+// the first place it left; `nul` records whether a NUL was among the bytes it read, `high`
+// whether a byte from 0x80 was.
 struct AsciiScan {
   const char* text;
   std::size_t n;
   std::string_view needle;
   std::vector<std::size_t>* places;
   bool nul = false;
+  bool high = false;
 };
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -144,11 +146,13 @@ __attribute__((target("avx2"))) std::size_t ScanWide(AsciiScan& scan, std::size_
   const __m256i middle_case = _mm256_set1_epi8(IsAsciiLetter(needle[mid]) ? 0x20 : 0);
   const __m256i zero = _mm256_setzero_si256();
   __m256i nuls = zero;
+  __m256i highs = zero;
   for (; at + m - 1 + 64 <= scan.n; at += 64) {
     const char* const p = text + at;
     const __m256i front0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i front1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(_mm256_min_epu8(front0, front1), zero));
+    highs = _mm256_or_si256(highs, _mm256_or_si256(front0, front1));
     const __m256i fits0 =
         FitsWide(p, mid, m, first, first_case, middle, middle_case, last, last_case);
     const __m256i fits1 =
@@ -162,6 +166,7 @@ __attribute__((target("avx2"))) std::size_t ScanWide(AsciiScan& scan, std::size_
     }
   }
   if (!_mm256_testz_si256(nuls, nuls)) scan.nul = true;
+  if (_mm256_movemask_epi8(highs) != 0) scan.high = true;
   return at;
 }
 
@@ -179,10 +184,12 @@ std::size_t ScanSse2(AsciiScan& scan, std::size_t at) {
   const __m128i last_case = _mm_set1_epi8(IsAsciiLetter(needle.back()) ? 0x20 : 0);
   const __m128i zero = _mm_setzero_si128();
   __m128i nuls = zero;
+  __m128i highs = zero;
   for (; at + m - 1 + 16 <= scan.n; at += 16) {
     const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
     nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(front, zero));
+    highs = _mm_or_si128(highs, front);
     auto mask = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(front, first_case), first),
                                         _mm_cmpeq_epi8(_mm_or_si128(back, last_case), last))));
@@ -192,6 +199,7 @@ std::size_t ScanSse2(AsciiScan& scan, std::size_t at) {
     }
   }
   if (_mm_movemask_epi8(nuls) != 0) scan.nul = true;
+  if (_mm_movemask_epi8(highs) != 0) scan.high = true;
   return at;
 }
 #endif
@@ -209,8 +217,12 @@ void ScanAsciiIgnoringCase(AsciiScan& scan) {
 #endif
   }
   // The bytes no step read: the last few places and the needle's length after them. A list whose
-  // store was never made (only empty lines) has no bytes at all, and memchr must not see its null.
-  if (at < scan.n && std::memchr(scan.text + at, '\0', scan.n - at) != nullptr) scan.nul = true;
+  // store was never made (only empty lines) has no bytes at all.
+  for (std::size_t k = at; k < scan.n; ++k) {
+    const auto c = static_cast<unsigned char>(scan.text[k]);
+    if (c == 0) scan.nul = true;
+    if (c >= 0x80) scan.high = true;
+  }
   if (m <= scan.n) {
     for (; at + m <= scan.n; ++at) {
       if (LowerAscii(scan.text[at]) == scan.needle.front() &&
@@ -316,7 +328,8 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
         std::max(first + 1, FirstLineEndingPast(lines, first, count, start + kPieceBytes));
     const std::size_t size = lines.offset(last - 1) + lines[last - 1].size() - start;
     places.clear();
-    bool placed = false;  // `places` holds the keyword's places in the piece's own bytes
+    bool placed = false;       // `places` holds the keyword's places in the piece's own bytes
+    bool piece_ascii = false;  // no byte of the piece is from 0x80: each of its lines is ASCII
     if (ascii_keyword) {
       // The rows wait until the piece is known to hold no NUL inside a line: a NUL ends a line
       // for the matcher, so such a piece takes the matcher's way instead (a NUL between the
@@ -324,6 +337,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
       AsciiScan scan{block + start, size, keyword, &places};
       ScanAsciiIgnoringCase(scan);
       placed = !scan.nul || nul_free;
+      piece_ascii = !scan.high;
     }
 
     if (placed) {
@@ -331,7 +345,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
           lines, first, last, start, places, keyword.size(), [&](std::size_t i) {
             const std::string_view line = lines[i];
             // A line here holds no NUL (that piece takes the matcher's way).
-            const bool folds_as_ascii = !double_byte || IsAscii(line);
+            const bool folds_as_ascii = !double_byte || piece_ascii || IsAscii(line);
             if (folds_as_ascii ? keyword_decides || prepared.MatchesLoweringAscii(line)
                                : HoldsFolded(line, keyword, code_page, scratch) &&
                                      (keyword_decides || prepared.Matches(scratch))) {

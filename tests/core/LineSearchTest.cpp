@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -144,6 +145,54 @@ TEST(LineSearchTest, FoldsByTheCodePage) {
               "ADS"});
   EXPECT_EQ(Found(trails, "ads", kCodePageGbk), (Rows{1}));
   EXPECT_EQ(Found(trails, "ads", kCodePageUtf8), (Rows{0, 1, 2}));
+}
+
+// A long ASCII list is searched a piece at a time, and a piece with no byte from 0x80 skips the
+// GBK check of each line it finds. One line whose trail byte is a capital, wherever it stands (at
+// either end of the list, in the middle of a piece, about the seam between two pieces), must
+// still be checked: the raw bytes hold "ADS", the line folded in GBK does not.
+TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
+  std::vector<std::string> ascii;
+  std::vector<std::size_t> ends;  // of each line, counting its bytes only
+  for (std::size_t i = 0; i < 20000; ++i) {
+    ascii.push_back("0.0.0.0 host" + std::to_string(i) +
+                    (i % 7 == 0 ? ".ads.example" : ".example"));
+    ends.push_back((ends.empty() ? 0 : ends.back()) + ascii.back().size());
+  }
+  // The line where the first piece of 256 KiB ends.
+  const std::size_t seam = static_cast<std::size_t>(
+      std::lower_bound(ends.begin(), ends.end(), 256 * 1024) - ends.begin());
+  ASSERT_LT(seam + 2, ascii.size());
+  const std::string trail_line =
+      "\x81"
+      "ADS.trail.example";
+  for (const bool wide : {true, false}) {
+    const WideRegistersFor use(wide);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{5000}, seam - 1, seam,
+                                 seam + 1, ascii.size() - 2, ascii.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << "line " << at << (wide ? " wide" : " narrow"));
+      std::vector<std::string> with_trail = ascii;
+      with_trail[at] = trail_line;
+      const LineList lines = ListOf(with_trail);
+      const Rows found = Found(lines, "ads", kCodePageGbk);
+      EXPECT_EQ(found, Expected(lines, "ads", kCodePageGbk));
+      EXPECT_EQ(std::count(found.begin(), found.end(), at), 0);
+      // Its raw bytes do hold the keyword with ASCII case ignored.
+      EXPECT_EQ(Found(lines, "ads", kCodePageUtf8).size(), found.size() + 1);
+    }
+    // The last bytes of a list, after the last whole step of the scan: the trail byte at the end
+    // of the last line, at every distance from the steps' end.
+    for (std::size_t pad = 0; pad < 80; ++pad) {
+      SCOPED_TRACE(testing::Message() << "pad " << pad << (wide ? " wide" : " narrow"));
+      std::vector<std::string> ending(ascii.begin(), ascii.begin() + 100);
+      ending.push_back(std::string(pad, 'x') +
+                       "\x81"
+                       "ADS");
+      const LineList lines = ListOf(ending);
+      EXPECT_EQ(Found(lines, "ads", kCodePageGbk), Expected(lines, "ads", kCodePageGbk));
+      EXPECT_EQ(Found(ListOf({ending.back()}), "ads", kCodePageGbk), Rows{});
+    }
+  }
 }
 
 TEST(LineSearchTest, LinesLongerThanAPieceAndHitsAtTheirEnds) {
