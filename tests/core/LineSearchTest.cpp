@@ -148,9 +148,10 @@ TEST(LineSearchTest, FoldsByTheCodePage) {
 }
 
 // A long ASCII list is searched a piece at a time, and a piece with no byte from 0x80 skips the
-// GBK check of each line it finds. One line whose trail byte is a capital, wherever it stands (at
-// either end of the list, in the middle of a piece, about the seam between two pieces), must
-// still be checked: the raw bytes hold "ADS", the line folded in GBK does not.
+// GBK check of each line it looks at. One line whose trail byte is a capital, wherever it stands
+// (at either end of the list, in the middle of a piece, about the seam between two pieces), must
+// still be checked: its raw bytes hold "ADS", the line folded in GBK does not. Both ways of
+// matching are tried: a keyword looked for in the bytes, a pattern with '?' matched line by line.
 TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
   std::vector<std::string> ascii;
   std::vector<std::size_t> ends;  // of each line, counting its bytes only
@@ -166,31 +167,32 @@ TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
   const std::string trail_line =
       "\x81"
       "ADS.trail.example";
-  for (const bool wide : {true, false}) {
+  for (const auto& [keyword, wide] :
+       {std::pair{"ads", true}, std::pair{"ads", false}, std::pair{"a?s", true}}) {
     const WideRegistersFor use(wide);
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{5000}, seam - 1, seam,
                                  seam + 1, ascii.size() - 2, ascii.size() - 1}) {
-      SCOPED_TRACE(testing::Message() << "line " << at << (wide ? " wide" : " narrow"));
+      SCOPED_TRACE(testing::Message() << keyword << " line " << at << (wide ? " wide" : ""));
       std::vector<std::string> with_trail = ascii;
       with_trail[at] = trail_line;
       const LineList lines = ListOf(with_trail);
-      const Rows found = Found(lines, "ads", kCodePageGbk);
-      EXPECT_EQ(found, Expected(lines, "ads", kCodePageGbk));
+      const Rows found = Found(lines, keyword, kCodePageGbk);
+      EXPECT_EQ(found, Expected(lines, keyword, kCodePageGbk));
       EXPECT_EQ(std::count(found.begin(), found.end(), at), 0);
-      // Its raw bytes do hold the keyword with ASCII case ignored.
-      EXPECT_EQ(Found(lines, "ads", kCodePageUtf8).size(), found.size() + 1);
+      // Its raw bytes do match with ASCII case ignored.
+      EXPECT_EQ(Found(lines, keyword, kCodePageUtf8).size(), found.size() + 1);
     }
-    // The last bytes of a list, after the last whole step of the scan: the trail byte at the end
+    // The last bytes of a list, after the last whole step of a scan: the trail byte at the end
     // of the last line, at every distance from the steps' end.
     for (std::size_t pad = 0; pad < 80; ++pad) {
-      SCOPED_TRACE(testing::Message() << "pad " << pad << (wide ? " wide" : " narrow"));
+      SCOPED_TRACE(testing::Message() << keyword << " pad " << pad << (wide ? " wide" : ""));
       std::vector<std::string> ending(ascii.begin(), ascii.begin() + 100);
       ending.push_back(std::string(pad, 'x') +
                        "\x81"
                        "ADS");
       const LineList lines = ListOf(ending);
-      EXPECT_EQ(Found(lines, "ads", kCodePageGbk), Expected(lines, "ads", kCodePageGbk));
-      EXPECT_EQ(Found(ListOf({ending.back()}), "ads", kCodePageGbk), Rows{});
+      EXPECT_EQ(Found(lines, keyword, kCodePageGbk), Expected(lines, keyword, kCodePageGbk));
+      EXPECT_EQ(Found(ListOf({ending.back()}), keyword, kCodePageGbk), Rows{});
     }
   }
 }
