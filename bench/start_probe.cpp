@@ -9,7 +9,7 @@
 //   add ENTRY             types ENTRY into the entry box and clicks Add: the time from the click
 //                         to the count text ("N条数据"), the save included
 //   search KEYWORD ROWS   types KEYWORD into the search box and clicks Search: the time from the
-//                         click to the result list counting ROWS rows and painted
+//                         click to the result list painted (then found to count ROWS rows)
 //   memory                the program's peak working set so far
 //
 // Prints "start_ms=<ms>", then one "add_ms=", "search_ms=" or "peak_working_set_bytes=" line per
@@ -257,14 +257,26 @@ int wmain(int argc, wchar_t** argv) {
         failed = true;
         break;
       }
-      // The list has nothing left to paint when no update region is left.
-      const double ms = ClickAndTimeUntil(
-          controls.search,
-          [&] {
-            return CountOf(controls.results) == rows &&
-                   GetUpdateRect(controls.results, nullptr, FALSE) == FALSE;
-          },
-          timeout_ms);
+      // The list has nothing left to paint when no update region is left. That is looked at
+      // first, and the time taken then: asking the count is a message, which the program
+      // answers only once it has painted whatever else waits (the button just released), and
+      // that is not the rows' time. A count not yet right takes the next look.
+      double ms = -1;
+      const double start = NowMs();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(controls.search, BM_CLICK, 0, 0, SMTO_NORMAL,
+                              static_cast<UINT>(timeout_ms), &result) != 0) {
+        while (NowMs() - start < timeout_ms) {
+          if (GetUpdateRect(controls.results, nullptr, FALSE) == FALSE) {
+            const double painted = NowMs() - start;
+            if (CountOf(controls.results) == rows) {
+              ms = painted;
+              break;
+            }
+          }
+          Sleep(1);
+        }
+      }
       if (ms < 0) {
         std::fprintf(stderr, "start_probe: the result list never counted %ld rows (it has %ld)\n",
                      static_cast<long>(rows), static_cast<long>(CountOf(controls.results)));

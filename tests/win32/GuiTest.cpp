@@ -859,7 +859,10 @@ TEST_F(GuiTest, EachSearchsRowsBringTheirOwnScrollBar) {
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "search " << step.rows);
     Type(form().EditSearch, step.keyword);
-    Press(form().ButtonSearch);
+    // The rows are painted by the time the click returns, before anything else is painted.
+    SendMessageW(Window(form().ButtonSearch), BM_CLICK, 0, 0);
+    EXPECT_FALSE(GetUpdateRect(results, nullptr, FALSE));
+    Pump(Form());
     ASSERT_EQ(NativeCount(form().ListBoxSearch), step.rows);
     EXPECT_EQ(scroll_bar(), step.scroll_max);
     EXPECT_EQ(SendMessageW(results, LB_GETTOPINDEX, 0, 0), 0);

@@ -115,7 +115,11 @@ class ListBoxPeer : public Win32Peer {
         CopySelection();
         KeepTop(top);
         SendMessageW(hwnd(), WM_SETREDRAW, TRUE, 0);
+        // The new rows are painted at once, as a list box refreshes when its items' update ends:
+        // what the user waits for (a search's rows) comes before whatever else waits to be
+        // painted (the button just released, the box left).
         InvalidateRect(hwnd(), nullptr, TRUE);
+        UpdateWindow(hwnd());
         break;
       }
       case Change::kSelection:
