@@ -61,21 +61,6 @@ bool CopyLoweringAscii(const char* from, std::size_t n, char* to) {
   return seen != 0;
 }
 
-// Whether any of the n bytes from `text` is from 0x80.
-bool HasHighByte(const char* text, std::size_t n) {
-  std::size_t k = 0;
-  unsigned seen = 0;
-#if defined(__SSE2__)
-  __m128i highs = _mm_setzero_si128();
-  for (; k + 16 <= n; k += 16) {
-    highs = _mm_or_si128(highs, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)));
-  }
-  seen = static_cast<unsigned>(_mm_movemask_epi8(highs));
-#endif
-  for (; k < n; ++k) seen |= static_cast<unsigned char>(text[k]) & 0x80;
-  return seen != 0;
-}
-
 // The first place of `needle` (not empty) in [text, text + n), or n.
 std::size_t FindLiteral(const char* text, std::size_t n, std::string_view needle) {
   const std::size_t m = needle.size();
@@ -369,7 +354,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
           });
     } else if (lowering_match) {
       // Where the piece has no byte from 0x80, none of its lines needs looking at for one.
-      const bool lines_may_fold = double_byte && HasHighByte(block + start, size);
+      const bool lines_may_fold = double_byte && !IsAscii(std::string_view(block + start, size));
       for (std::size_t i = first; i < last; ++i) {
         const std::string_view line = lines[i];
         const bool matches = lines_may_fold && !IsAscii(line)

@@ -32,6 +32,22 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
+// One byte from 0x80 anywhere makes a text other than ASCII: in a whole word of eight, in the
+// bytes after the last whole word, with 0x7F, the highest ASCII byte, everywhere else.
+TEST(IsAsciiTest, OneHighByteAnywhereIsSeen) {
+  EXPECT_TRUE(IsAscii(""));
+  EXPECT_TRUE(IsAscii(std::string(21, '\x7F')));
+  for (const char high : {'\x80', '\xFF'}) {
+    for (std::size_t at = 0; at < 21; ++at) {
+      std::string text(21, '\x7F');
+      text[at] = high;
+      EXPECT_FALSE(IsAscii(text)) << "at " << at;
+      EXPECT_FALSE(IsAscii(std::string_view(text).substr(at))) << "from " << at;
+      EXPECT_TRUE(IsAscii(std::string_view(text).substr(0, at))) << "before " << at;
+    }
+  }
+}
+
 TEST(AnsiLowerCaseTest, TableOfCases) {
   // clang-format off
   const std::vector<LowerCase> cases = {
