@@ -143,11 +143,12 @@ bool SetText(HWND box, const std::wstring& text) {
          TextOf(box) == text;
 }
 
-// Clicks the button and waits for `done`. The click is sent, not posted: it returns once the
-// handler has run, so that no look at the window can come before the click (a sent question is
-// answered before a posted click is taken).
-template <class Done>
-double ClickAndTimeUntil(HWND button, Done done, double limit_ms) {
+// Clicks the button and waits for `done`, then for `confirmed` (looked at after the time is
+// taken; one that fails takes the next look at both). The click is sent, not posted: it returns
+// once the handler has run, so that no look at the window can come before the click (a sent
+// question is answered before a posted click is taken).
+template <class Done, class Confirmed>
+double ClickAndTimeUntil(HWND button, Done done, Confirmed confirmed, double limit_ms) {
   const double start = NowMs();
   DWORD_PTR result = 0;
   if (SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, static_cast<UINT>(limit_ms),
@@ -155,7 +156,10 @@ double ClickAndTimeUntil(HWND button, Done done, double limit_ms) {
     return -1;
   }
   while (NowMs() - start < limit_ms) {
-    if (done()) return NowMs() - start;
+    if (done()) {
+      const double ms = NowMs() - start;
+      if (confirmed()) return ms;
+    }
     Sleep(1);
   }
   return -1;
@@ -241,7 +245,7 @@ int wmain(int argc, wchar_t** argv) {
             const std::wstring text = TextOf(controls.status);
             return text.rfind(kLoadTextStart, 0) != 0 && EndsWith(text, kCountTextEnd);
           },
-          timeout_ms);
+          [] { return true; }, timeout_ms);
       if (ms < 0 || !TextOf(controls.entry_box).empty()) {
         std::fprintf(stderr, "start_probe: no count text after the Add (a box shown?)\n");
         failed = true;
@@ -260,23 +264,10 @@ int wmain(int argc, wchar_t** argv) {
       // The list has nothing left to paint when no update region is left. That is looked at
       // first, and the time taken then: asking the count is a message, which the program
       // answers only once it has painted whatever else waits (the button just released), and
-      // that is not the rows' time. A count not yet right takes the next look.
-      double ms = -1;
-      const double start = NowMs();
-      DWORD_PTR result = 0;
-      if (SendMessageTimeoutW(controls.search, BM_CLICK, 0, 0, SMTO_NORMAL,
-                              static_cast<UINT>(timeout_ms), &result) != 0) {
-        while (NowMs() - start < timeout_ms) {
-          if (GetUpdateRect(controls.results, nullptr, FALSE) == FALSE) {
-            const double painted = NowMs() - start;
-            if (CountOf(controls.results) == rows) {
-              ms = painted;
-              break;
-            }
-          }
-          Sleep(1);
-        }
-      }
+      // that is not the rows' time.
+      const double ms = ClickAndTimeUntil(
+          controls.search, [&] { return GetUpdateRect(controls.results, nullptr, FALSE) == FALSE; },
+          [&] { return CountOf(controls.results) == rows; }, timeout_ms);
       if (ms < 0) {
         std::fprintf(stderr, "start_probe: the result list never counted %ld rows (it has %ld)\n",
                      static_cast<long>(rows), static_cast<long>(CountOf(controls.results)));
