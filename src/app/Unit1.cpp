@@ -399,30 +399,28 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
   TStrings& numbers = ListBoxSearchNum->Items();
   UpdateScope rows_update(rows);  // one redraw for the whole result
   UpdateScope numbers_update(numbers);
-  rows.Clear();
+  // The numbers go first: numbers read from the rows' indices would otherwise be given them as
+  // the rows let go, and the rows would then fill new memory instead of their room.
   numbers.Clear();
+  rows.Clear();
   removals_when_rows_built_ = removals_;
 
   const unsigned code_page = services_.code_page;
   const TStrings& entries = ListBoxhosts->Items();
-  // The rows are some of the entries (named by their index, the numbers kept as values, until
-  // either list changes otherwise than at its end): room for all of them is made at once, in
-  // address space alone (memory not written costs nothing), so that a search that finds most
-  // of a big list fills each page once instead of growing its lists by copying them. Where
-  // address space is scarce (a 32-bit process) the lists grow as the rows come.
+  // The rows are some of the entries, named by their index, and a row's number is that index,
+  // read from the rows (until either list changes otherwise than at its end): room for all of
+  // them is made at once, in address space alone (memory not written costs nothing), so that a
+  // search that finds most of a big list fills each page once instead of growing its list by
+  // copying it. Where address space is scarce (a 32-bit process) the list grows as the rows come.
   if constexpr (sizeof(void*) >= 8) {
-    const std::size_t count = entries.Count();
-    std::size_t digits = 1;
-    for (std::size_t n = count; n >= 10; n /= 10) ++digits;
-    rows.Reserve(count, entries.lines().content_bytes());
-    numbers.Reserve(count, count * digits);
+    rows.Reserve(entries.Count(), entries.lines().content_bytes());
   }
   const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
   // Each entry lower-cased and matched, in order: the entries are scanned in bulk, and the rows
   // and numbers of each run of matches are added at once.
   FindMatchingLines(entries.lines(), pattern, code_page, [&](std::span<const std::size_t> matches) {
     rows.AddLinesOf(entries, matches);
-    numbers.AddDecimals(matches);
+    numbers.AddIndicesOf(rows, matches);
   });
 }
 

@@ -23,6 +23,7 @@ constexpr std::size_t kCopyRun = 4096;
 }  // namespace
 
 TStrings::~TStrings() {
+  DropForm();  // the lists reading this one's indices are given them
   // The lists naming lines of this one take their copies; one without the memory is emptied.
   while (!viewers_.empty()) {
     TStrings* viewer = viewers_.back();
@@ -35,7 +36,6 @@ TStrings::~TStrings() {
       viewer->Reset();
     }
   }
-  DropForm();
 }
 
 std::string_view TStrings::Strings(std::size_t index) const {
@@ -46,7 +46,7 @@ std::string_view TStrings::Strings(std::size_t index) const {
 std::string_view TStrings::Named(std::size_t index) const {
   if (form_ == Form::kLinesOf) return source_->lines_[picks_[index]];
   auto [at, fresh] = digits_.try_emplace(index);
-  if (fresh) at->second = std::to_string(picks_[index]);
+  if (fresh) at->second = std::to_string(ValueAt(index));
   return at->second;
 }
 
@@ -61,7 +61,7 @@ void TStrings::TakeOwnCopy() {
   LineList own;
   try {
     std::size_t run[kCopyRun];
-    const std::size_t count = picks_.size();
+    const std::size_t count = Count();
     // Room for all at once (a value's digits at their longest: address space alone), so that
     // the runs below move nothing.
     std::size_t bytes = count * (std::numeric_limits<std::uint32_t>::digits10 + 1);
@@ -72,10 +72,11 @@ void TStrings::TakeOwnCopy() {
     own.Reserve(count, bytes);
     for (std::size_t first = 0; first < count; first += kCopyRun) {
       const std::size_t n = std::min(kCopyRun, count - first);
-      for (std::size_t k = 0; k < n; ++k) run[k] = picks_[first + k];
       if (form_ == Form::kLinesOf) {
+        for (std::size_t k = 0; k < n; ++k) run[k] = picks_[first + k];
         own.AppendLinesOf(source_->lines_, std::span<const std::size_t>(run, n));
       } else {
+        for (std::size_t k = 0; k < n; ++k) run[k] = ValueAt(first + k);
         own.AppendDecimals(std::span<const std::size_t>(run, n));
       }
     }
@@ -89,17 +90,53 @@ void TStrings::TakeOwnCopy() {
 }
 
 void TStrings::DropForm() {
-  if (form_ == Form::kLinesOf) {
+  if (form_ == Form::kLinesOf) HandIndicesToReaders();
+  if (form_ == Form::kLinesOf || form_ == Form::kIndicesOf) {
     auto& viewers = source_->viewers_;
     viewers.erase(std::find(viewers.begin(), viewers.end(), this));
   }
   form_ = Form::kOwn;
   source_ = nullptr;
+  indices_read_ = 0;
   picks_.clear();  // the room stays, for the next rows
   digits_.clear();
 }
 
+void TStrings::HandIndicesToReaders() {
+  while (!viewers_.empty()) {
+    TStrings* reader = viewers_.back();
+    viewers_.pop_back();
+    const std::size_t count = reader->indices_read_;
+    try {
+      if (viewers_.empty()) {
+        reader->picks_ = std::move(picks_);  // this list lets them go: the last reader keeps them
+      } else {
+        reader->picks_.clear();
+        reader->picks_.reserve(count);
+        std::copy_n(picks_.data(), count, reader->picks_.data());
+      }
+      reader->picks_.resize_for_overwrite(count);
+    } catch (const std::bad_alloc&) {
+      reader->form_ = Form::kOwn;
+      reader->source_ = nullptr;
+      reader->indices_read_ = 0;
+      reader->picks_.clear();
+      reader->digits_.clear();
+      reader->lines_.Clear();
+      reader->NoteChange();
+      reader->Reset();
+      continue;
+    }
+    // The same values at the same places: the digits read so far stay as they are.
+    reader->form_ = Form::kDecimals;
+    reader->source_ = nullptr;
+    reader->indices_read_ = 0;
+  }
+}
+
 void TStrings::LetViewersGo() {
+  // A kLinesOf list's readers are given its indices as it drops them (DropForm).
+  if (form_ != Form::kOwn) return;
   while (!viewers_.empty()) viewers_.back()->TakeOwnCopy();  // each leaves the list as it goes
 }
 
@@ -167,6 +204,30 @@ void TStrings::AddDecimals(std::span<const std::size_t> values) {
       form_ = Form::kDecimals;
     }
     for (const std::size_t value : values) picks_.push_back(static_cast<std::uint32_t>(value));
+  });
+}
+
+void TStrings::AddIndicesOf(const TStrings& rows, std::span<const std::size_t> indices) {
+  const std::size_t have = Count();
+  const bool from_rows =
+      &rows != this && rows.form_ == Form::kLinesOf &&
+      (form_ == Form::kIndicesOf ? source_ == &rows : have == 0) &&
+      rows.picks_.size() >= have && rows.picks_.size() - have == indices.size() &&
+      std::equal(indices.begin(), indices.end(), rows.picks_.begin() + have,
+                 [](std::size_t value, std::uint32_t index) { return value == index; });
+  if (!from_rows) {
+    AddDecimals(indices);
+    return;
+  }
+  AddMany(indices.size(), [&] {
+    if (form_ != Form::kIndicesOf) {
+      rows.viewers_.push_back(this);  // the last step that can fail
+      lines_.Clear();
+      picks_.clear();
+      form_ = Form::kIndicesOf;
+      source_ = &rows;
+    }
+    indices_read_ += indices.size();
   });
 }
 

@@ -30,9 +30,10 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 // that a list box of a million items costs little more than its text. The lines another list
 // holds, added to an empty list, are named by their index there rather than copied, and values'
 // decimal digits added to an empty list are kept as the values: the rows a search finds in a
-// million entries, and their numbers, then cost four bytes each instead of a copy of every line
-// and its digits. Such a list takes its own copy before it or the other list changes otherwise
-// than by lines added at the end; what it gives is the same either way.
+// million entries then cost four bytes each instead of a copy of every line, and their numbers,
+// which are those same indices, are read from the rows and cost nothing more. Such a list takes
+// its own copy (numbers their own values) before it or the other list changes otherwise than by
+// lines added at the end; what it gives is the same either way.
 class TStrings {
  public:
   TStrings() = default;
@@ -40,7 +41,16 @@ class TStrings {
   TStrings& operator=(const TStrings&) = delete;
   virtual ~TStrings();
 
-  std::size_t Count() const { return form_ == Form::kOwn ? lines_.size() : picks_.size(); }
+  std::size_t Count() const {
+    switch (form_) {
+      case Form::kOwn:
+        return lines_.size();
+      case Form::kIndicesOf:
+        return indices_read_;
+      default:
+        return picks_.size();
+    }
+  }
   // The view stays valid until the list, or the one whose lines it names, changes.
   std::string_view operator[](std::size_t index) const {
     return form_ == Form::kOwn ? lines_[index] : Named(index);
@@ -54,6 +64,11 @@ class TStrings {
   // fit.
   void AddLinesOf(const TStrings& source, std::span<const std::size_t> indices);
   void AddDecimals(std::span<const std::size_t> values);
+  // AddDecimals(indices), where `indices` are what `rows` was just given (by AddLinesOf) for the
+  // lines it has beyond this list's count: a row's number then is the index by which it names its
+  // line, read from there instead of kept a second time. Other indices are kept as AddDecimals
+  // keeps them.
+  void AddIndicesOf(const TStrings& rows, std::span<const std::size_t> indices);
   // Room for `lines` lines of `bytes` bytes in all, made at once before they come, so that lines
   // added in many runs fill their memory once instead of moving it as it grows. Without the
   // memory nothing is made, and the lines are given room as they come.
@@ -110,9 +125,9 @@ class TStrings {
   bool changed_in_update_ = false;
 
  private:
-  // Where the lines are: in lines_; named by index in another list; or kept as values whose
-  // decimal digits are the lines.
-  enum class Form { kOwn, kLinesOf, kDecimals };
+  // Where the lines are: in lines_; named by index in another list; kept as values whose
+  // decimal digits are the lines; or such values read from the indices of a kLinesOf list.
+  enum class Form { kOwn, kLinesOf, kDecimals, kIndicesOf };
 
   std::string_view Named(std::size_t index) const;
   // Makes the lines this list's own, in lines_, with no change seen from outside. EOutOfResources
@@ -124,6 +139,13 @@ class TStrings {
   // Before this list changes otherwise than by lines added at the end: the lists naming its
   // lines take their copies.
   void LetViewersGo();
+  // Before a kLinesOf list lets go of its indices: the lists reading their values from them are
+  // given the values, as their own.
+  void HandIndicesToReaders();
+  // The value behind line `index` of a kDecimals or kIndicesOf list.
+  std::uint32_t ValueAt(std::size_t index) const {
+    return form_ == Form::kIndicesOf ? source_->picks_[index] : picks_[index];
+  }
 
   void NoteChange() { changed_in_update_ = changed_in_update_ || Updating(); }
   template <class AppendAll>
@@ -132,12 +154,16 @@ class TStrings {
   std::size_t capacity_limit_ = static_cast<std::size_t>(-1);
 
   Form form_ = Form::kOwn;
-  const TStrings* source_ = nullptr;  // kLinesOf: the list whose lines these are
-  PodArray<std::uint32_t> picks_;     // kLinesOf: indices in source_; kDecimals: the values
-  // kDecimals: the digits of the values read so far (the nodes never move, so a view of them
-  // stays valid until the list changes).
+  // kLinesOf: the list whose lines these are; kIndicesOf: the list whose indices are the values.
+  const TStrings* source_ = nullptr;
+  PodArray<std::uint32_t> picks_;  // kLinesOf: indices in source_; kDecimals: the values
+  std::size_t indices_read_ = 0;   // kIndicesOf: the lines, the first of source_'s indices
+  // kDecimals, kIndicesOf: the digits of the values read so far (the nodes never move, so a view
+  // of them stays valid until the list changes).
   mutable std::unordered_map<std::size_t, std::string> digits_;
-  mutable std::vector<TStrings*> viewers_;  // the lists naming lines of this one
+  // The lists naming lines of this one (of a kOwn list) or reading its indices (of a kLinesOf
+  // list).
+  mutable std::vector<TStrings*> viewers_;
 };
 
 using TStringList = TStrings;

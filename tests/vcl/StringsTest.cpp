@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -274,6 +275,134 @@ TEST(StringsTest, FoundRowsChangedThemselvesHoldTheirOwnLines) {
   entries.Delete(1);
   EXPECT_EQ(LinesOf(again), (std::vector<std::string>{"y"}));
   EXPECT_EQ(LinesOf(named), (std::vector<std::string>{"y", "x"}));
+}
+
+// A search's numbers are the indices its rows name their entries by, read from the rows. Whatever
+// then happens to the entries, the rows or the numbers themselves, each list reads as the copies
+// it stands for would, and a view of a number read before stays valid while the numbers list
+// does not change.
+TEST(StringsTest, NumbersReadFromTheRowsStayTheirsWhateverEitherListDoes) {
+  const std::vector<std::string> entries = {"0.0.0.0 a.ads", "# note", "0.0.0.0 b.ads", "",
+                                            "127.0.0.1 c.ads"};
+  const std::vector<std::size_t> first_run = {0, 2};
+  const std::vector<std::size_t> second_run = {3, 4};
+  const std::vector<std::string> numbered = {"0", "2", "3", "4"};
+  struct Lists {
+    std::unique_ptr<TStringList> source = std::make_unique<TStringList>();
+    std::unique_ptr<CountingStrings> rows = std::make_unique<CountingStrings>();
+    CountingStrings numbers;
+    CountingStrings other_numbers;  // a second list reading the same rows
+  };
+  struct Case {
+    const char* what;
+    void (*change)(Lists& lists);
+    std::vector<std::string> numbers_after;
+  };
+  const Case cases[] = {
+      {"nothing", [](Lists&) {}, numbered},
+      {"the rows cleared", [](Lists& l) { l.rows->Clear(); }, numbered},
+      {"the rows found anew",
+       [](Lists& l) {
+         l.rows->Clear();
+         l.rows->AddLinesOf(*l.source, std::vector<std::size_t>{1, 1, 1, 1});
+       },
+       numbered},
+      {"a row deleted", [](Lists& l) { l.rows->Delete(0); }, numbered},
+      {"rows deleted by flags", [](Lists& l) { l.rows->DeleteFlagged({0, 1, 1, 0}); }, numbered},
+      {"the rows set anew", [](Lists& l) { l.rows->SetText("x\r\n"); }, numbered},
+      {"the rows reloaded", [](Lists& l) { l.rows->TakeHostsText(ByteBlock("z\r\n")); }, numbered},
+      {"a line typed into the rows", [](Lists& l) { l.rows->Add("typed"); }, numbered},
+      {"rows of other entries added",
+       [](Lists& l) {
+         TStringList elsewhere;
+         elsewhere.Add("elsewhere");
+         l.rows->AddLinesOf(elsewhere, std::vector<std::size_t>{0});
+       },
+       numbered},
+      {"more rows added, not numbered",
+       [](Lists& l) { l.rows->AddLinesOf(*l.source, std::vector<std::size_t>{1, 1}); }, numbered},
+      {"the rows gone", [](Lists& l) { l.rows.reset(); }, numbered},
+      {"an entry deleted", [](Lists& l) { l.source->Delete(2); }, numbered},
+      {"the entries gone", [](Lists& l) { l.source.reset(); }, numbered},
+      {"the entries and then the rows gone",
+       [](Lists& l) {
+         l.source.reset();
+         l.rows.reset();
+       },
+       numbered},
+      {"a number deleted", [](Lists& l) { l.numbers.Delete(0); }, {"2", "3", "4"}},
+      {"a number typed", [](Lists& l) { l.numbers.Add("9"); }, {"0", "2", "3", "4", "9"}},
+      {"the numbers cleared, then the rows", [](Lists& l) {
+         l.numbers.Clear();
+         l.rows->Clear();
+       },
+       {}},
+      {"values not the rows' indices added",
+       [](Lists& l) { l.numbers.AddIndicesOf(*l.rows, std::vector<std::size_t>{7}); },
+       {"0", "2", "3", "4", "7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lists lists;
+    for (const std::string& line : entries) lists.source->Add(line);
+    for (const auto* run : {&first_run, &second_run}) {
+      lists.rows->AddLinesOf(*lists.source, *run);
+      lists.numbers.AddIndicesOf(*lists.rows, *run);
+      lists.other_numbers.AddIndicesOf(*lists.rows, *run);
+    }
+    const std::string_view seen = lists.other_numbers[1];
+    c.change(lists);
+    EXPECT_EQ(LinesOf(lists.numbers), c.numbers_after);
+    EXPECT_EQ(LinesOf(lists.other_numbers), numbered);
+    EXPECT_EQ(seen, "2");
+    EXPECT_EQ(lists.other_numbers.appended, 2);
+    EXPECT_EQ(lists.other_numbers.resets, 0);  // being given the values is no change
+    EXPECT_EQ(lists.other_numbers.Text(), "0\r\n2\r\n3\r\n4\r\n");
+  }
+}
+
+// Indices that are not what the rows were just given are kept as values, and what the numbers
+// held before stays: the list reads as AddDecimals would have made it.
+TEST(StringsTest, NumbersNotTheRowsNewIndicesAreKeptAsValues) {
+  TStringList source;
+  for (const char* line : {"a", "b", "c", "d"}) source.Add(line);
+  const std::vector<std::size_t> ac = {0, 2};
+  const std::vector<std::size_t> ca = {2, 0};
+  const std::vector<std::size_t> a = {0};
+  const std::vector<std::size_t> acd = {0, 2, 3};
+
+  TStringList rows;
+  rows.AddLinesOf(source, ac);
+  TStringList reordered, shorter, longer, typed_first, of_own_rows, of_itself;
+  reordered.AddIndicesOf(rows, ca);
+  shorter.AddIndicesOf(rows, a);
+  longer.AddIndicesOf(rows, acd);
+  typed_first.Add("typed");
+  typed_first.AddIndicesOf(rows, ac);
+  TStringList own_rows;
+  own_rows.Add("x");
+  own_rows.Add("y");
+  of_own_rows.AddIndicesOf(own_rows, ac);
+  of_itself.AddDecimals(ac);
+  of_itself.AddIndicesOf(of_itself, ac);
+  rows.Clear();
+  source.Clear();
+  EXPECT_EQ(LinesOf(reordered), (std::vector<std::string>{"2", "0"}));
+  EXPECT_EQ(LinesOf(shorter), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(LinesOf(longer), (std::vector<std::string>{"0", "2", "3"}));
+  EXPECT_EQ(LinesOf(typed_first), (std::vector<std::string>{"typed", "0", "2"}));
+  EXPECT_EQ(LinesOf(of_own_rows), (std::vector<std::string>{"0", "2"}));
+  EXPECT_EQ(LinesOf(of_itself), (std::vector<std::string>{"0", "2", "0", "2"}));
+
+  // The limit counts them as any other lines: none are added when they do not all fit.
+  for (const char* line : {"a", "b", "c"}) source.Add(line);
+  TStringList rows_again;
+  rows_again.AddLinesOf(source, ac);
+  CountingStrings limited;
+  limited.SetCapacityLimit(1);
+  EXPECT_THROW(limited.AddIndicesOf(rows_again, ac), EOutOfResources);
+  EXPECT_EQ(limited.Count(), 0u);
+  EXPECT_EQ(limited.appended, 0);
 }
 
 TEST(StringsTest, NumbersReadTogetherStayValidUntilTheListChanges) {
