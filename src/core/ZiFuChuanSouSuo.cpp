@@ -26,25 +26,7 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// How text bytes compare with pattern bytes: as they are, or with A to Z read as a to z (for a
-// pattern without capitals, matched against text that was not folded).
-template <bool kLowerAscii>
-inline char TextByte(char c) {
-  if constexpr (kLowerAscii) {
-    return LowerAscii(c);
-  } else {
-    return c;
-  }
-}
-
-// True when the segment ('?' takes any byte) fits at text[at], the room having been checked.
-template <bool kLowerAscii>
-bool FitsAt(const char* at, std::string_view segment) {
-  for (std::size_t i = 0; i < segment.size(); ++i) {
-    if (segment[i] != '?' && segment[i] != TextByte<kLowerAscii>(at[i])) return false;
-  }
-  return true;
-}
+using pattern_internal::FitsAt;
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define LINDAVAR_WIDE_FIND 1
@@ -157,6 +139,11 @@ std::size_t PreparedPattern::Find(std::string_view text, std::size_t from,
   return kNone;
 }
 
+// Match, inline where a search calls it once per line, finds the pieces between the stars here.
+template std::size_t PreparedPattern::Find<false>(std::string_view, std::size_t,
+                                                  const Piece&) const;
+template std::size_t PreparedPattern::Find<true>(std::string_view, std::size_t, const Piece&) const;
+
 // Write the pattern as Q followed by its run of k final stars (Q empty or ending in another
 // byte). Under the usual rules ('*' any run of bytes, none included, '?' one byte, every other
 // byte itself) the text must match Q when k is 0 and Q* when k is 1; when k is 2 or more, Q*
@@ -196,32 +183,6 @@ PreparedPattern::PreparedPattern(std::string_view pattern) {
   }
 }
 
-template <bool kLowerAscii>
-bool PreparedPattern::Match(std::string_view text) const {
-  if (drops_last_) {
-    if (text.empty()) return false;
-    text.remove_suffix(1);
-  }
-  if (!has_star_) {
-    return text.size() == head_.size && FitsAt<kLowerAscii>(text.data(), View(head_));
-  }
-  if (head_.size > text.size() || tail_.size > text.size() - head_.size) return false;
-  if (!FitsAt<kLowerAscii>(text.data(), View(head_)) ||
-      !FitsAt<kLowerAscii>(text.data() + text.size() - tail_.size, View(tail_))) {
-    return false;
-  }
-
-  // Placing each piece at its leftmost fit leaves the most room for the ones after it.
-  const std::string_view middle = text.substr(head_.size, text.size() - head_.size - tail_.size);
-  std::size_t used = 0;  // bytes of `middle` taken by the pieces placed so far
-  for (const Piece& piece : middle_) {
-    const std::size_t found = Find<kLowerAscii>(middle, used, piece);
-    if (found == kNone) return false;
-    used = found + piece.size;
-  }
-  return true;
-}
-
 std::string_view PreparedPattern::Needle() const {
   if (!has_star_ || head_.size != 0 || tail_.size != 0 || middle_.size() != 1 ||
       middle_.front().has_question) {
@@ -234,10 +195,6 @@ bool PreparedPattern::Matches(std::string_view text) const {
   // A NUL byte ends the text, as in the C strings the search has always compared (no entry or
   // keyword holds one).
   return Match<false>(text.substr(0, text.find('\0')));
-}
-
-bool PreparedPattern::MatchesLoweringAscii(std::string_view text) const {
-  return Match<true>(text);
 }
 
 bool MatchText(std::string_view text, std::string_view pattern) {

@@ -17,7 +17,8 @@ class PreparedPattern {
 
   // MatchText(text, pattern): a NUL ends the text.
   bool Matches(std::string_view text) const;
-  // MatchTextLoweringAscii(text, pattern): the text's A to Z read as a to z, no NUL cut.
+  // MatchTextLoweringAscii(text, pattern): the text's A to Z read as a to z, no NUL cut. Inline,
+  // as a search calls it for every line.
   bool MatchesLoweringAscii(std::string_view text) const;
 
   // For a pattern that is stars around one run of bytes without '?' ("*ads*", also with runs
@@ -61,3 +62,5 @@ bool MatchText(std::string_view text, std::string_view pattern);
 bool MatchTextLoweringAscii(std::string_view text, std::string_view pattern);
 
 }  // namespace lindavar
+
+#include "ZiFuChuanSouSuo.inl"
