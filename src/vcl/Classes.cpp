@@ -211,8 +211,8 @@ void TStrings::AddIndicesOf(const TStrings& rows, std::span<const std::size_t> i
   const std::size_t have = Count();
   const bool from_rows =
       &rows != this && rows.form_ == Form::kLinesOf &&
-      (form_ == Form::kIndicesOf ? source_ == &rows : have == 0) &&
-      rows.picks_.size() >= have && rows.picks_.size() - have == indices.size() &&
+      (form_ == Form::kIndicesOf ? source_ == &rows : have == 0) && rows.picks_.size() >= have &&
+      rows.picks_.size() - have == indices.size() &&
       std::equal(indices.begin(), indices.end(), rows.picks_.begin() + have,
                  [](std::size_t value, std::uint32_t index) { return value == index; });
   if (!from_rows) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -308,7 +309,11 @@ TEST(StringsTest, NumbersReadFromTheRowsStayTheirsWhateverEitherListDoes) {
        },
        numbered},
       {"a row deleted", [](Lists& l) { l.rows->Delete(0); }, numbered},
-      {"rows deleted by flags", [](Lists& l) { l.rows->DeleteFlagged({0, 1, 1, 0}); }, numbered},
+      {"rows deleted by flags",
+       [](Lists& l) {
+         l.rows->DeleteFlagged({0, 1, 1, 0});
+       },
+       numbered},
       {"the rows set anew", [](Lists& l) { l.rows->SetText("x\r\n"); }, numbered},
       {"the rows reloaded", [](Lists& l) { l.rows->TakeHostsText(ByteBlock("z\r\n")); }, numbered},
       {"a line typed into the rows", [](Lists& l) { l.rows->Add("typed"); }, numbered},
@@ -320,7 +325,10 @@ TEST(StringsTest, NumbersReadFromTheRowsStayTheirsWhateverEitherListDoes) {
        },
        numbered},
       {"more rows added, not numbered",
-       [](Lists& l) { l.rows->AddLinesOf(*l.source, std::vector<std::size_t>{1, 1}); }, numbered},
+       [](Lists& l) {
+         l.rows->AddLinesOf(*l.source, std::vector<std::size_t>{1, 1});
+       },
+       numbered},
       {"the rows gone", [](Lists& l) { l.rows.reset(); }, numbered},
       {"an entry deleted", [](Lists& l) { l.source->Delete(2); }, numbered},
       {"the entries gone", [](Lists& l) { l.source.reset(); }, numbered},
@@ -332,7 +340,8 @@ TEST(StringsTest, NumbersReadFromTheRowsStayTheirsWhateverEitherListDoes) {
        numbered},
       {"a number deleted", [](Lists& l) { l.numbers.Delete(0); }, {"2", "3", "4"}},
       {"a number typed", [](Lists& l) { l.numbers.Add("9"); }, {"0", "2", "3", "4", "9"}},
-      {"the numbers cleared, then the rows", [](Lists& l) {
+      {"the numbers cleared, then the rows",
+       [](Lists& l) {
          l.numbers.Clear();
          l.rows->Clear();
        },
@@ -403,6 +412,101 @@ TEST(StringsTest, NumbersNotTheRowsNewIndicesAreKeptAsValues) {
   EXPECT_THROW(limited.AddIndicesOf(rows_again, ac), EOutOfResources);
   EXPECT_EQ(limited.Count(), 0u);
   EXPECT_EQ(limited.appended, 0);
+}
+
+// Searches, edits and lists going away in a random order, against plain copies: the entries, the
+// rows found in them and the rows' numbers read as the copies would, whatever names or reads what.
+TEST(StringsTest, EntriesRowsAndNumbersInAnyOrderReadAsCopies) {
+  std::mt19937 rng(2026);
+  auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  auto entries = std::make_unique<TStringList>();
+  auto rows = std::make_unique<TStringList>();
+  auto numbers = std::make_unique<TStringList>();
+  std::vector<std::string> entries_model, rows_model, numbers_model;
+  int added = 0;
+  for (int step = 0; step < 3000; ++step) {
+    switch (below(11)) {
+      case 0:
+      case 1: {  // a search: the lists cleared (numbers or rows first), then runs of matches
+        if (below(2) == 0) {
+          numbers->Clear();
+          rows->Clear();
+        } else {
+          rows->Clear();
+          numbers->Clear();
+        }
+        rows_model.clear();
+        numbers_model.clear();
+        for (std::size_t first = 0; first < entries_model.size(); first += 1 + below(4)) {
+          std::vector<std::size_t> run;
+          for (std::size_t i = first; i < entries_model.size() && run.size() < 3;
+               i += 1 + below(2)) {
+            run.push_back(i);
+          }
+          rows->AddLinesOf(*entries, run);
+          numbers->AddIndicesOf(*rows, run);
+          for (const std::size_t i : run) {
+            rows_model.push_back(entries_model[i]);
+            numbers_model.push_back(std::to_string(i));
+          }
+          first = run.back();
+        }
+        break;
+      }
+      case 2:
+      case 3:
+        entries->Add("0.0.0.0 host-" + std::to_string(++added));
+        entries_model.push_back("0.0.0.0 host-" + std::to_string(added));
+        break;
+      case 4:
+        if (!entries_model.empty()) {
+          const std::size_t at = below(entries_model.size());
+          entries->Delete(at);
+          entries_model.erase(entries_model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 5:
+        if (!rows_model.empty()) {
+          const std::size_t at = below(rows_model.size());
+          rows->Delete(at);
+          rows_model.erase(rows_model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 6:
+        if (!numbers_model.empty()) {
+          const std::size_t at = below(numbers_model.size());
+          numbers->Delete(at);
+          numbers_model.erase(numbers_model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 7: {  // one of the three lists goes and a new empty one takes its place
+        const std::size_t which = below(3);
+        (which == 0 ? entries : which == 1 ? rows : numbers) = std::make_unique<TStringList>();
+        (which == 0 ? entries_model : which == 1 ? rows_model : numbers_model).clear();
+        break;
+      }
+      case 8:
+        rows->Add("typed");
+        rows_model.push_back("typed");
+        break;
+      case 9:  // rows found anew, the numbers left as they are
+        rows->Clear();
+        rows_model.clear();
+        if (!entries_model.empty()) {
+          const std::vector<std::size_t> last = {entries_model.size() - 1};
+          rows->AddLinesOf(*entries, last);
+          rows_model.push_back(entries_model.back());
+        }
+        break;
+      default:
+        numbers->Add("7");
+        numbers_model.push_back("7");
+        break;
+    }
+    ASSERT_EQ(LinesOf(*entries), entries_model) << "step " << step;
+    ASSERT_EQ(LinesOf(*rows), rows_model) << "step " << step;
+    ASSERT_EQ(LinesOf(*numbers), numbers_model) << "step " << step;
+  }
 }
 
 TEST(StringsTest, NumbersReadTogetherStayValidUntilTheListChanges) {
