@@ -424,6 +424,12 @@ TEST(StringsTest, EntriesRowsAndNumbersInAnyOrderReadAsCopies) {
   auto numbers = std::make_unique<TStringList>();
   std::vector<std::string> entries_model, rows_model, numbers_model;
   int added = 0;
+  auto delete_one = [&below](TStrings& list, std::vector<std::string>& model) {
+    if (model.empty()) return;
+    const std::size_t at = below(model.size());
+    list.Delete(at);
+    model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+  };
   for (int step = 0; step < 3000; ++step) {
     switch (below(11)) {
       case 0:
@@ -459,25 +465,13 @@ TEST(StringsTest, EntriesRowsAndNumbersInAnyOrderReadAsCopies) {
         entries_model.push_back("0.0.0.0 host-" + std::to_string(added));
         break;
       case 4:
-        if (!entries_model.empty()) {
-          const std::size_t at = below(entries_model.size());
-          entries->Delete(at);
-          entries_model.erase(entries_model.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        delete_one(*entries, entries_model);
         break;
       case 5:
-        if (!rows_model.empty()) {
-          const std::size_t at = below(rows_model.size());
-          rows->Delete(at);
-          rows_model.erase(rows_model.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        delete_one(*rows, rows_model);
         break;
       case 6:
-        if (!numbers_model.empty()) {
-          const std::size_t at = below(numbers_model.size());
-          numbers->Delete(at);
-          numbers_model.erase(numbers_model.begin() + static_cast<std::ptrdiff_t>(at));
-        }
+        delete_one(*numbers, numbers_model);
         break;
       case 7: {  // one of the three lists goes and a new empty one takes its place
         const std::size_t which = below(3);
