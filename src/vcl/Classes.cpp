@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/HostsText.h"
 
@@ -30,12 +31,16 @@ TStrings::~TStrings() {
     try {
       viewer->TakeOwnCopy();
     } catch (...) {
-      viewer->DropForm();
-      viewer->lines_.Clear();
-      viewer->NoteChange();
-      viewer->Reset();
+      viewer->EmptyForLackOfMemory();
     }
   }
+}
+
+void TStrings::EmptyForLackOfMemory() {
+  DropForm();
+  lines_.Clear();
+  NoteChange();
+  Reset();
 }
 
 std::string_view TStrings::Strings(std::size_t index) const {
@@ -106,7 +111,10 @@ void TStrings::HandIndicesToReaders() {
   while (!viewers_.empty()) {
     TStrings* reader = viewers_.back();
     viewers_.pop_back();
-    const std::size_t count = reader->indices_read_;
+    // The same values at the same places, now its own: the digits read so far stay as they are.
+    reader->form_ = Form::kDecimals;
+    reader->source_ = nullptr;
+    const std::size_t count = std::exchange(reader->indices_read_, 0);
     try {
       if (viewers_.empty()) {
         reader->picks_ = std::move(picks_);  // this list lets them go: the last reader keeps them
@@ -117,20 +125,8 @@ void TStrings::HandIndicesToReaders() {
       }
       reader->picks_.resize_for_overwrite(count);
     } catch (const std::bad_alloc&) {
-      reader->form_ = Form::kOwn;
-      reader->source_ = nullptr;
-      reader->indices_read_ = 0;
-      reader->picks_.clear();
-      reader->digits_.clear();
-      reader->lines_.Clear();
-      reader->NoteChange();
-      reader->Reset();
-      continue;
+      reader->EmptyForLackOfMemory();
     }
-    // The same values at the same places: the digits read so far stay as they are.
-    reader->form_ = Form::kDecimals;
-    reader->source_ = nullptr;
-    reader->indices_read_ = 0;
   }
 }
 

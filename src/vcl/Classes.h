@@ -142,6 +142,9 @@ class TStrings {
   // Before a kLinesOf list lets go of its indices: the lists reading their values from them are
   // given the values, as their own.
   void HandIndicesToReaders();
+  // What a list naming lines of another, or reading its indices, is left with when it cannot
+  // have its own copy as the other lets go: no lines, and its owner told so.
+  void EmptyForLackOfMemory();
   // The value behind line `index` of a kDecimals or kIndicesOf list.
   std::uint32_t ValueAt(std::size_t index) const {
     return form_ == Form::kIndicesOf ? source_->picks_[index] : picks_[index];
