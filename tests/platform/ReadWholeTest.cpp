@@ -147,6 +147,9 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
     result = files.ReadWholeTelling(path, progress);
     EXPECT_EQ(result.status, ReadStatus::kReadFailed);
     EXPECT_LT(result.bytes.size(), big.size());
+    // What it gives is the file's start, as far as it was read whole, and no more.
+    EXPECT_TRUE(result.bytes.view() == std::string_view(big).substr(0, result.bytes.size()));
+    EXPECT_TRUE(progress.bytes == result.bytes.view());
     EXPECT_EQ(files.PendingScript(), 0);
   }
   RecordedProgress progress;
@@ -154,6 +157,60 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
   EXPECT_EQ(result.status, ReadStatus::kOk);
   EXPECT_TRUE(result.bytes == big);
   EXPECT_TRUE(progress.bytes == big);
+}
+
+// Another program that locked a range of the file for a moment holds up the piece it covers,
+// wherever that piece is and whichever thread reads it: the read waits for it, as a save waits,
+// and gives the file whole; a range locked for good fails the read after the longest wait.
+TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
+#ifdef _WIN32
+  const std::string path = dir_.File("hosts");
+  std::string content;
+  for (int i = 0; content.size() < 9 * kFileChunk + 321; ++i) {
+    content += "0.0.0.0 host" + std::to_string(i) + ".example\r\n";
+  }
+  support::WriteFileBytes(path, content);
+  struct Case {
+    int skip, times;
+    bool whole;
+  };
+  const Case cases[] = {{0, 1, true},
+                        {4, 3, true},
+                        {8, 2, true},
+                        {3, 8, true},
+                        {0, support::ScriptedFileSystem::kForever, false},
+                        {6, support::ScriptedFileSystem::kForever, false}};
+  for (const Case& c : cases) {
+    for (const bool telling : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.skip << " " << c.times << " " << telling);
+      support::ScriptedFileSystem files;
+      files.FailStep(FileStep::kRead, ERROR_LOCK_VIOLATION, c.skip, c.times);
+      RecordedProgress progress;
+      const ReadResult result =
+          telling ? files.ReadWholeTelling(path, progress) : files.ReadWhole(path);
+      unsigned waited = 0;
+      for (const unsigned wait : files.waits()) waited += wait;
+      if (c.whole) {
+        EXPECT_EQ(result.status, ReadStatus::kOk);
+        EXPECT_TRUE(result.bytes == content);
+        EXPECT_EQ(files.PendingScript(), 0);
+        EXPECT_FALSE(files.waits().empty());
+        EXPECT_LT(waited, kShareRetryTotalMs);
+      } else {
+        EXPECT_EQ(result.status, ReadStatus::kReadFailed);
+        EXPECT_LT(result.bytes.size(), content.size());
+        EXPECT_TRUE(result.bytes.view() ==
+                    std::string_view(content).substr(0, result.bytes.size()));
+        EXPECT_EQ(waited, kShareRetryTotalMs);
+      }
+      if (telling) {
+        EXPECT_TRUE(progress.bytes == result.bytes.view());
+      }
+    }
+  }
+#else
+  GTEST_SKIP() << "POSIX reads meet no byte-range locks";
+#endif
 }
 
 // Other readers may hold the file meanwhile, a writer may not.
