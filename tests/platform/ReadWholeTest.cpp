@@ -65,7 +65,8 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
       {"a UTF-8 mark and GBK text", "\xEF\xBB\xBF# \xD6\xD0\xCE\xC4\r\n127.0.0.1 a\r\n"},
       // More than one piece of kFileChunk, ending part-way into the last.
       {"several pieces", std::string(2 * kFileChunk + 12345, '\x91') + "end"},
-      {"many pieces", std::string(9 * kFileChunk + 77, '\x92') + "end"},
+      // Enough to be read by several threads on Windows.
+      {"many pieces", std::string(17 * kFileChunk + 77, '\x92') + "end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,9 +139,9 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
   EXPECT_TRUE(result.bytes == content);
 
   // The same where a big file is read on a thread of its own while its pieces are told.
-  const std::string big = std::string(6 * kFileChunk + 5, 'y');
+  const std::string big = std::string(17 * kFileChunk + 5, 'y');
   support::WriteFileBytes(path, big);
-  for (int skip : {0, 1, 4}) {
+  for (int skip : {0, 1, 4, 16}) {
     SCOPED_TRACE(skip);
     files.FailNextRead(support::IoErrorCode(), skip);
     RecordedProgress progress;
@@ -166,7 +167,7 @@ TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
 #ifdef _WIN32
   const std::string path = dir_.File("hosts");
   std::string content;
-  for (int i = 0; content.size() < 9 * kFileChunk + 321; ++i) {
+  for (int i = 0; content.size() < 17 * kFileChunk + 321; ++i) {
     content += "0.0.0.0 host" + std::to_string(i) + ".example\r\n";
   }
   support::WriteFileBytes(path, content);
@@ -176,7 +177,7 @@ TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
   };
   const Case cases[] = {{0, 1, true},
                         {4, 3, true},
-                        {8, 2, true},
+                        {16, 2, true},
                         {3, 8, true},
                         {0, support::ScriptedFileSystem::kForever, false},
                         {6, support::ScriptedFileSystem::kForever, false}};

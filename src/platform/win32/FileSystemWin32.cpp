@@ -221,8 +221,9 @@ class LateDeleter {
 };
 
 // The pieces from which a file is read by helpers too, and how many helpers at most: the faults
-// of the first writes spread over about four processors and no further.
-constexpr std::size_t kReadHelpersFrom = 4;
+// of the first writes spread over about four processors and no further, and under wine each
+// thread costs about 3 ms to start, as much as the first writes of 1 MiB.
+constexpr std::size_t kReadHelpersFrom = 16;
 constexpr unsigned kReadHelpers = 3;
 
 class WindowsFileSystem final : public FileSystem {
