@@ -402,19 +402,23 @@ std::size_t WindowsFileSystem::ReadPieces(HANDLE file, char* data, std::size_t s
   // machine far more), and the system copies into the pages of one read at a time: a few
   // helpers that read the pieces ahead spread those faults over the processors. Each read names
   // its offset, so they share the one handle. This thread tells the pieces in order.
+  // A 32-bit process reads on this thread alone: the 32-bit wine it is tried under here (emulated)
+  // fails an assertion of its own as soon as several threads read at once, a bare probe of four
+  // threads reading one file as well, so that path could never be tried there.
   std::vector<std::thread> helpers;
   const unsigned processors = std::thread::hardware_concurrency();
-  if (count >= kReadHelpersFrom && processors > 1) {
+  if (sizeof(void*) >= 8 && count >= kReadHelpersFrom && processors > 1) {
     const unsigned wanted = std::min(kReadHelpers, processors - 1);
-    for (unsigned i = 0; i < wanted; ++i) {
-      try {
+    try {
+      helpers.reserve(wanted);
+      for (unsigned i = 0; i < wanted; ++i) {
         helpers.emplace_back([&] {
           while (read_one()) {
           }
         });
-      } catch (const std::system_error&) {
-        break;  // fewer helpers, or none: this thread reads the rest
       }
+    } catch (const std::exception&) {
+      // Fewer helpers, or none: this thread reads the rest.
     }
   }
   auto finish = [&] {
