@@ -330,6 +330,28 @@ ReadResult WindowsFileSystem::Read(const std::string& path, ReadProgress* progre
   // Writers are shut out while the file is open, so it cannot end before its size: a read that
   // comes up short is a failure.
   if (progress != nullptr) progress->Began(result.bytes.size());
+  if constexpr (sizeof(void*) < 8) {
+    // A 32-bit process reads in order from the file's position, one piece after another: the
+    // emulated 32-bit wine it is tried under here fails reads that name their offset from
+    // several threads, and could not try that path at all.
+    std::size_t done = 0;
+    while (done < result.bytes.size()) {
+      DWORD piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
+      DWORD got = 0;
+      const bool read = !Refused(FileStep::kRead) &&
+                        ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr);
+      if (!read || got == 0) {
+        // A range another program has locked can be read once it lets go.
+        if (!read && retry.WaitAfter(GetLastError())) continue;
+        result.bytes.resize_for_overwrite(done);
+        result.status = ReadStatus::kReadFailed;
+        break;
+      }
+      done += got;
+      if (progress != nullptr) progress->Arrived(std::string_view(result.bytes.data(), done));
+    }
+    return result;
+  }
   const std::size_t whole =
       ReadPieces(file.get(), result.bytes.data(), result.bytes.size(), progress, retry);
   if (whole < result.bytes.size()) {
@@ -402,12 +424,9 @@ std::size_t WindowsFileSystem::ReadPieces(HANDLE file, char* data, std::size_t s
   // machine far more), and the system copies into the pages of one read at a time: a few
   // helpers that read the pieces ahead spread those faults over the processors. Each read names
   // its offset, so they share the one handle. This thread tells the pieces in order.
-  // A 32-bit process reads on this thread alone: the 32-bit wine it is tried under here (emulated)
-  // fails an assertion of its own as soon as several threads read at once, a bare probe of four
-  // threads reading one file as well, so that path could never be tried there.
   std::vector<std::thread> helpers;
   const unsigned processors = std::thread::hardware_concurrency();
-  if (sizeof(void*) >= 8 && count >= kReadHelpersFrom && processors > 1) {
+  if (count >= kReadHelpersFrom && processors > 1) {
     const unsigned wanted = std::min(kReadHelpers, processors - 1);
     try {
       helpers.reserve(wanted);
