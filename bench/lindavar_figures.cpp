@@ -121,10 +121,6 @@ class SwitchedFileSystem : public platform::FileSystem {
     if (!reading) return {platform::ReadStatus::kMissing, {}};
     return real_->ReadWhole(path);
   }
-  platform::ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    if (!reading) return {platform::ReadStatus::kMissing, {}};
-    return real_->ReadWholeTelling(path, progress);
-  }
   void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     real_->SaveReplacing(path, bytes);

@@ -315,9 +315,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
       if (entries.Count() != 0) ++removals_;  // a held pick cannot name a reloaded entry
       entries.Clear();
       if (HostsPath.empty()) return;
-      // The lines are cut as the pieces of the file arrive, while each is still in the cache.
-      LineList::HostsCut cut;
-      platform::ReadResult read = services_.files.ReadWholeTelling(HostsPath, cut);
+      platform::ReadResult read = services_.files.ReadWhole(HostsPath);
       switch (read.status) {
         case platform::ReadStatus::kMissing:
           file_read_whole_ = true;  // nothing to lose: a later Save creates the file
@@ -329,7 +327,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
           break;
       }
       // The bytes read become the entry list in place: no copy of a file of a million lines.
-      decoded = entries.TakeHostsText(std::move(read.bytes), cut);
+      decoded = entries.TakeHostsText(std::move(read.bytes));
     }
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
     file_read_whole_ = !decoded.stopped_at_nul;

@@ -21,25 +21,6 @@ struct HostsDecodeResult {
 template <class Add>
 HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add);
 
-// Where a cut of a text arriving in pieces stands: bytes before `scanned` are cut, the line
-// being cut starts at `line`, and a NUL at `end` has ended the reading when stopped_at_nul.
-struct HostsCutState {
-  std::size_t scanned = 0;
-  std::size_t line = 0;
-  std::size_t end = 0;
-  bool stopped_at_nul = false;
-};
-
-// Cuts the lines of a text that is still arriving, `bytes` being its first bytes so far (the
-// same bytes at each call, more of them each time; their place may move): every line that
-// certainly ends within them is handed to add() as DecodeHosts would hand it. FinishHostsCut
-// with the whole text then hands the rest and gives DecodeHosts's result. A cut from a fresh
-// state with FinishHostsCut alone is DecodeHosts.
-template <class Add>
-void CutHostsPart(std::string_view bytes, HostsCutState& state, Add&& add);
-template <class Add>
-HostsDecodeResult FinishHostsCut(std::string_view bytes, HostsCutState& state, Add&& add);
-
 // Convenience form for tests and small files.
 std::vector<std::string> DecodeHostsToVector(std::string_view bytes,
                                              HostsDecodeResult* result = nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -51,7 +52,7 @@ inline Marks MarksOf64(const char* at) {
 #endif
 }
 
-inline int LowestBit(std::uint64_t marks) { return __builtin_ctzll(marks); }
+inline int LowestBit(std::uint64_t marks) { return std::countr_zero(marks); }
 
 // The lines of the 64 bytes at `block` whose line ends lie before `end`, handed to add(); `line`
 // is where the current line starts and moves past each line end.
@@ -80,39 +81,14 @@ inline Marks MarksBeforeNul(Marks marks, int* nul) {
 }  // namespace hosts_text_internal
 
 template <class Add>
-void CutHostsPart(std::string_view bytes, HostsCutState& state, Add&& add) {
-  using namespace hosts_text_internal;
-  if (state.stopped_at_nul || bytes.empty()) return;
-  const char* const begin = bytes.data();
-  const char* line = begin + state.line;
-  std::size_t at = state.scanned;
-  // A group is cut once the byte after it has arrived: a CR at its end may begin a CR LF.
-  while (at + 64 < bytes.size()) {
-    int nul = -1;
-    const Marks marks = MarksBeforeNul(MarksOf64(begin + at), &nul);
-    const char* const end = nul >= 0 ? begin + at + nul : begin + bytes.size();
-    CutGroup(begin + at, marks, line, end, add);
-    if (nul >= 0) {
-      state.stopped_at_nul = true;
-      state.end = at + static_cast<std::size_t>(nul);
-      break;
-    }
-    at += 64;
-  }
-  state.scanned = at;
-  state.line = static_cast<std::size_t>(line - begin);
-}
-
-template <class Add>
-HostsDecodeResult FinishHostsCut(std::string_view bytes, HostsCutState& state, Add&& add) {
+HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
   using namespace hosts_text_internal;
   HostsDecodeResult result;
   if (bytes.empty()) return result;  // data() may be null here
   const char* const begin = bytes.data();
-  const char* end = begin + (state.stopped_at_nul ? state.end : bytes.size());
-  const char* line = begin + state.line;
-  for (const char* block = begin + state.scanned; !state.stopped_at_nul && block < end;
-       block += 64) {
+  const char* end = begin + bytes.size();
+  const char* line = begin;
+  for (const char* block = begin; block < end; block += 64) {
     const auto left = static_cast<std::size_t>(end - block);
     int nul = -1;
     const Marks marks =
@@ -120,24 +96,14 @@ HostsDecodeResult FinishHostsCut(std::string_view bytes, HostsCutState& state, A
     if (nul >= 0) {
       // The reading ends at the first NUL: only the line ends before it count.
       end = block + nul;
-      state.stopped_at_nul = true;
+      result.stopped_at_nul = true;
     }
     CutGroup(block, marks, line, end, add);
   }
-  state.end = static_cast<std::size_t>(end - begin);
-  state.scanned = state.end;
-  result.stopped_at_nul = state.stopped_at_nul;
-  result.bytes_used = state.end;
+  result.bytes_used = static_cast<std::size_t>(end - begin);
   // A last line without a line end; a line end that closes the text adds no entry.
   if (line < end) add(std::string_view(line, static_cast<std::size_t>(end - line)));
-  state.line = state.end;
   return result;
-}
-
-template <class Add>
-HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
-  HostsCutState state;
-  return FinishHostsCut(bytes, state, add);
 }
 
 template <class Lines>

@@ -39,86 +39,24 @@ void LineList::Adopt(ByteBlock block) {
 
 HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines,
                                            bool* all_taken) {
-  HostsCut nothing_cut;  // told nothing: the whole file is cut here
-  return AdoptHostsText(std::move(block), max_lines, all_taken, nothing_cut);
-}
-
-void LineList::HostsCut::Began(std::size_t expected) {
-  spans_.clear();
-  state_ = {};
-  seen_ = 0;
-  live_ = 0;
-  failed_ = false;
-  try {
-    spans_.reserve(expected / 16 + 64);  // as AdoptHostsText reserves for the whole file
-  } catch (const std::bad_alloc&) {
-    failed_ = true;
-  }
-}
-
-void LineList::HostsCut::Arrived(std::string_view first_bytes) {
-  if (failed_) return;
-  if (first_bytes.size() < seen_ || first_bytes.size() > kMaxBlock) {
-    failed_ = true;  // not the same reading going on, or past what spans can hold
-    return;
-  }
-  seen_ = first_bytes.size();
-  const char* const base = first_bytes.data();
-  try {
-    CutHostsPart(first_bytes, state_, [&](std::string_view line) {
-      spans_.push_back({static_cast<std::uint32_t>(line.data() - base),
-                        static_cast<std::uint32_t>(line.size())});
-      live_ += line.size();
-    });
-  } catch (const std::bad_alloc&) {
-    failed_ = true;
-  }
-}
-
-bool LineList::HostsCut::TakeWorkOf(ReadProgress& other) {
-  auto* const done = dynamic_cast<HostsCut*>(&other);
-  if (done == nullptr || done == this) return false;
-  spans_ = std::move(done->spans_);
-  state_ = done->state_;
-  seen_ = done->seen_;
-  live_ = done->live_;
-  failed_ = done->failed_;
-  done->failed_ = true;  // its lines are gone
-  return true;
-}
-
-HostsDecodeResult LineList::AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken,
-                                           HostsCut& cut) {
-  // The cut stands for the bytes it was told of; they must be these bytes' first ones, and its
-  // lines all be taken in. Otherwise the whole file is cut here, as without it.
-  if (cut.failed_ || cut.seen_ > block.size() || cut.spans_.size() > max_lines) {
-    cut.spans_.clear();
-    cut.state_ = {};
-    cut.live_ = 0;
-  }
-  cut.failed_ = true;  // taken or not, it is used once
   Clear();
   // Spans for as many lines as a file of lines of 16 bytes has, reserved at once and touched only
   // as they are written (room not used costs nothing); a file of shorter lines grows them on the
   // way, cheaply where the C library moves a big block's pages instead of its bytes.
-  const std::size_t room = block.size() / 16 + 64;
+  spans_.reserve(block.size() / 16 + 64);
   Adopt(std::move(block));
-  spans_ = std::move(cut.spans_);
-  if (spans_.capacity() < room) spans_.reserve(room);
   const char* const base = bytes_.data();
   bool taken = true;
-  std::size_t live = cut.live_;
-  const HostsDecodeResult result =
-      FinishHostsCut(bytes_.view(), cut.state_, [&](std::string_view line) {
-        const auto offset = static_cast<std::size_t>(line.data() - base);
-        if (!taken || spans_.size() >= max_lines || offset + line.size() > kMaxBlock) {
-          taken = false;
-          return;
-        }
-        spans_.push_back(
-            {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
-        live += line.size();
-      });
+  std::size_t live = 0;
+  const HostsDecodeResult result = DecodeHosts(bytes_.view(), [&](std::string_view line) {
+    const auto offset = static_cast<std::size_t>(line.data() - base);
+    if (!taken || spans_.size() >= max_lines || offset + line.size() > kMaxBlock) {
+      taken = false;
+      return;
+    }
+    spans_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(line.size())});
+    live += line.size();
+  });
   live_bytes_ = live;
   nul_lines_ = 0;  // the codec ends every line before a NUL
   *all_taken = taken;

@@ -12,7 +12,6 @@
 #include "core/ByteBlock.h"
 #include "core/HostsText.h"
 #include "core/PodArray.h"
-#include "core/ReadProgress.h"
 
 namespace lindavar {
 
@@ -40,28 +39,6 @@ class LineList {
   // load of a file of a million lines.
   HostsDecodeResult AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken);
 
-  // The lines of a hosts file cut while it is read, each piece as it arrives and is still in the
-  // processor's cache, rather than in a second pass over a file of many megabytes once it is in
-  // memory. Told nothing, it has cut nothing, and the adoption cuts the whole file.
-  class HostsCut final : public ReadProgress {
-   public:
-    void Began(std::size_t expected) override;
-    void Arrived(std::string_view first_bytes) override;
-    // Takes the lines another cut cut (that one keeps none).
-    bool TakeWorkOf(ReadProgress& other) override;
-
-   private:
-    friend class LineList;
-    PodArray<Span> spans_;
-    HostsCutState state_;
-    std::size_t seen_ = 0;  // bytes arrived since the reading began
-    std::size_t live_ = 0;
-    bool failed_ = false;  // out of memory, or a line past 4 GiB: the adoption starts over
-  };
-  // AdoptHostsText of the bytes `cut` was told of as they were read, taking the lines it cut:
-  // the result is the same as without it.
-  HostsDecodeResult AdoptHostsText(ByteBlock block, std::size_t max_lines, bool* all_taken,
-                                   HostsCut& cut);
   // Appends the line at [offset, offset + length) of the block, which must lie after the last
   // line's end (std::invalid_argument otherwise): lines keep their order in the block. Throws
   // std::length_error for a line that ends past 4 GiB.

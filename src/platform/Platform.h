@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "core/ByteBlock.h"
-#include "core/ReadProgress.h"
 
 namespace lindavar::platform {
 
@@ -71,12 +70,6 @@ class FileSystem {
   // Reads the file whole; other readers are allowed meanwhile, writers refused. A file another
   // program holds for a moment is tried again (kShareRetryTotalMs).
   virtual ReadResult ReadWhole(const std::string& path) = 0;
-  // The same, telling `progress` of the bytes as they come, each time the reading (re)starts
-  // and after each piece. This default tells it nothing.
-  virtual ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) {
-    (void)progress;
-    return ReadWhole(path);
-  }
 
   // Sets the attributes to archive alone (Windows; on POSIX nothing). The result is ignored.
   virtual void SetArchiveAttribute(const std::string& path) = 0;

@@ -10,7 +10,7 @@ PrefetchingFileSystem::PrefetchingFileSystem(FileSystem& inner, std::string path
   if (path_.empty()) return;
   try {
     // The thread writes result_ only; nothing else touches it until the thread is joined.
-    reader_ = std::thread([this] { result_ = inner_.ReadWholeTelling(path_, cut_); });
+    reader_ = std::thread([this] { result_ = inner_.ReadWhole(path_); });
     pending_ = true;
   } catch (const std::exception&) {
     // No thread to be had: every read is simply done when it is asked for.
@@ -27,21 +27,9 @@ ReadResult PrefetchingFileSystem::ReadWhole(const std::string& path) {
   if (pending_ && path == path_) {
     Join();
     pending_ = false;
-    cut_ = LineList::HostsCut{};  // its lines go unused
     return std::move(result_);
   }
   return inner_.ReadWhole(path);
-}
-
-ReadResult PrefetchingFileSystem::ReadWholeTelling(const std::string& path,
-                                                   ReadProgress& progress) {
-  if (pending_ && path == path_) {
-    Join();
-    pending_ = false;
-    progress.TakeWorkOf(cut_);  // or, not taken, it is told nothing and the bytes are cut later
-    return std::move(result_);
-  }
-  return inner_.ReadWholeTelling(path, progress);
 }
 
 void PrefetchingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
@@ -60,7 +48,6 @@ void PrefetchingFileSystem::Discard() {
   Join();
   pending_ = false;
   result_ = ReadResult{};
-  cut_ = LineList::HostsCut{};
 }
 
 }  // namespace lindavar::platform

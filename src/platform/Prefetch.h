@@ -7,7 +7,6 @@
 #include <string_view>
 #include <thread>
 
-#include "core/LineList.h"
 #include "platform/Platform.h"
 
 namespace lindavar::platform {
@@ -22,9 +21,6 @@ class PrefetchingFileSystem : public FileSystem {
 
   // The read ahead, for its own path and only once; every other read is done now.
   ReadResult ReadWhole(const std::string& path) override;
-  // The same; a hosts file's lines cut while it was read ahead go with it to a progress that
-  // takes them (LineList::HostsCut), so that the cut too was done beside the windows' making.
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override;
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
@@ -40,8 +36,7 @@ class PrefetchingFileSystem : public FileSystem {
   std::string path_;
   std::thread reader_;
   ReadResult result_;
-  LineList::HostsCut cut_;  // the lines of result_, cut as it was read
-  bool pending_ = false;    // a read ahead that no read has taken yet
+  bool pending_ = false;  // a read ahead that no read has taken yet
 };
 
 }  // namespace lindavar::platform

@@ -31,9 +31,6 @@ class NotifyingFileSystem final : public FileSystem {
   NotifyingFileSystem(FileSystem& inner, ResolverCache& cache) : inner_(inner), cache_(cache) {}
 
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return inner_.ReadWholeTelling(path, progress);
-  }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;

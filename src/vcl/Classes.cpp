@@ -279,17 +279,12 @@ void TStrings::SetText(std::string_view text) {
 std::string TStrings::Text() const { return EncodeHosts(lines()); }
 
 HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes) {
-  LineList::HostsCut nothing_cut;
-  return TakeHostsText(std::move(bytes), nothing_cut);
-}
-
-HostsDecodeResult TStrings::TakeHostsText(ByteBlock bytes, LineList::HostsCut& cut) {
   LetViewersGo();
   DropForm();
   bool all_taken = false;
   HostsDecodeResult result;
   try {
-    result = lines_.AdoptHostsText(std::move(bytes), capacity_limit_, &all_taken, cut);
+    result = lines_.AdoptHostsText(std::move(bytes), capacity_limit_, &all_taken);
   } catch (const std::exception&) {
     all_taken = false;  // no memory for the spans
   }

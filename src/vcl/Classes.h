@@ -84,8 +84,6 @@ class TStrings {
   // the list without a copy. With more lines than the list takes (or no memory for them), it
   // keeps those that fit and raises EOutOfResources.
   HostsDecodeResult TakeHostsText(ByteBlock bytes);
-  // The same, with the lines `cut` cut from those bytes while they were read.
-  HostsDecodeResult TakeHostsText(ByteBlock bytes, LineList::HostsCut& cut);
 
   // Removes every line whose flag is non-zero in one pass (one flag per line), keeping the
   // order of the rest.

@@ -182,45 +182,6 @@ TEST(DecodeHostsTest, AgreesWithAByteByByteReadingOnRandomFiles) {
 // block may move when it grows), a text gives the entries, the NUL and the bytes used that
 // DecodeHosts gives it whole, wherever the pieces end: inside a CR LF, right after a CR, at a
 // 64-byte edge, at or after a NUL.
-TEST(CutHostsTest, PiecesAsTheyArriveGiveWhatTheWholeGives) {
-  std::mt19937 random(20261216);
-  const char alphabet[] = {'a', 'b', '\r', '\n', ' ', '\xFF', '\0'};
-  for (int round = 0; round < 20000; ++round) {
-    const std::size_t most = round % 5 == 0 ? 700 : round % 3 == 0 ? 200 : 80;
-    std::string bytes(random() % most, ' ');
-    const std::size_t letters = round % 4 == 0 ? sizeof alphabet : sizeof alphabet - 1;
-    const bool long_lines = round % 3 == 0;
-    for (char& c : bytes) c = long_lines && random() % 16 != 0 ? 'a' : alphabet[random() % letters];
-    SCOPED_TRACE(testing::PrintToString(bytes));
-
-    HostsDecodeResult whole_result;
-    const Entries whole = DecodeHostsToVector(bytes, &whole_result);
-
-    Entries cut;
-    HostsCutState state;
-    std::string arrived;
-    auto add = [&](std::string_view line) {
-      // Every line lies within the bytes that have arrived.
-      ASSERT_GE(line.data(), arrived.data());
-      ASSERT_LE(line.data() + line.size(), arrived.data() + arrived.size());
-      cut.emplace_back(line);
-    };
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      const std::size_t piece = round % 7 == 0 ? 1 : 1 + random() % 150;
-      at = std::min(bytes.size(), at + piece);
-      std::string moved(bytes.substr(0, at));  // a new place each time
-      arrived.swap(moved);
-      CutHostsPart(arrived, state, add);
-      ASSERT_LE(state.scanned, arrived.size());
-    }
-    const HostsDecodeResult result = FinishHostsCut(arrived, state, add);
-    ASSERT_EQ(cut, whole);
-    ASSERT_EQ(result.bytes_used, whole_result.bytes_used);
-    ASSERT_EQ(result.stopped_at_nul, whole_result.stopped_at_nul);
-  }
-}
-
 TEST(EncodeHostsTest, PutsCrLfAfterEveryEntry) {
   EXPECT_EQ(EncodeHosts(Entries{}), "");
   EXPECT_EQ(EncodeHosts(Entries{""}), "\r\n");

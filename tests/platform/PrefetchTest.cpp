@@ -97,53 +97,5 @@ TEST(PrefetchTest, ReadsARealFileAheadWhole) {
   std::remove(path.c_str());
 }
 
-// Lines cut while the file was read ahead go with its bytes to the load, which takes them as if
-// it had cut them itself; a progress of another kind is told nothing, and a reload reads anew.
-TEST(PrefetchTest, TheLinesCutAheadGoWithTheBytes) {
-  const std::string path = ::testing::TempDir() + "lindavar-prefetch-cut";
-  std::string content;
-  for (int i = 0; i < 400000; ++i) content += "0.0.0.0 host" + std::to_string(i) + ".example\r\n";
-  content += "last line";
-  {
-    std::unique_ptr<FileSystem> disk = MakeFileSystem();
-    disk->SaveReplacing(path, content);
-    LineList whole;
-    bool whole_taken = false;
-    whole.AdoptHostsText(ByteBlock(content), 1000000, &whole_taken);
-
-    PrefetchingFileSystem files(*disk, path);
-    LineList::HostsCut cut;
-    ReadResult read = files.ReadWholeTelling(path, cut);
-    ASSERT_EQ(read.status, ReadStatus::kOk);
-    ASSERT_TRUE(read.bytes == content);
-    LineList list;
-    bool all_taken = false;
-    list.AdoptHostsText(std::move(read.bytes), 1000000, &all_taken, cut);
-    EXPECT_TRUE(all_taken);
-    ASSERT_EQ(list.size(), whole.size());
-    EXPECT_EQ(list[0], whole[0]);
-    EXPECT_EQ(list[list.size() - 1], "last line");
-    for (std::size_t i = 0; i < list.size(); i += 997) ASSERT_EQ(list[i], whole[i]) << i;
-
-    // Another kind of progress takes nothing over: it hears nothing of the bytes read ahead.
-    class Silent final : public ReadProgress {
-     public:
-      void Began(std::size_t) override { ++told; }
-      void Arrived(std::string_view) override { ++told; }
-      int told = 0;
-    };
-    PrefetchingFileSystem again(*disk, path);
-    Silent silent;
-    read = again.ReadWholeTelling(path, silent);
-    EXPECT_TRUE(read.bytes == content);
-    EXPECT_EQ(silent.told, 0);
-    // A reload is read now, telling as it reads.
-    read = again.ReadWholeTelling(path, silent);
-    EXPECT_TRUE(read.bytes == content);
-    EXPECT_GT(silent.told, 1);
-  }
-  std::remove(path.c_str());
-}
-
 }  // namespace
 }  // namespace lindavar::platform

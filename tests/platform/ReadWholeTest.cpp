@@ -27,26 +27,6 @@ std::string EveryByteTwice() {
   return bytes;
 }
 
-// Keeps what a reading told: the bytes arrived since it last began, each arrival checked to be
-// the one before and more.
-class RecordedProgress final : public ReadProgress {
- public:
-  void Began(std::size_t expected) override {
-    (void)expected;
-    ++began;
-    bytes.clear();
-  }
-  void Arrived(std::string_view first_bytes) override {
-    EXPECT_GE(first_bytes.size(), bytes.size());
-    EXPECT_EQ(first_bytes.substr(0, bytes.size()), bytes) << "earlier bytes changed";
-    bytes.assign(first_bytes);
-    ++arrivals;
-  }
-  int began = 0;
-  int arrivals = 0;
-  std::string bytes;
-};
-
 class ReadWholeTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -65,8 +45,6 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
       {"a UTF-8 mark and GBK text", "\xEF\xBB\xBF# \xD6\xD0\xCE\xC4\r\n127.0.0.1 a\r\n"},
       // More than one piece of kFileChunk, ending part-way into the last.
       {"several pieces", std::string(2 * kFileChunk + 12345, '\x91') + "end"},
-      // Enough to be read by several threads on Windows.
-      {"many pieces", std::string(17 * kFileChunk + 77, '\x92') + "end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,17 +54,6 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
     EXPECT_EQ(result.status, ReadStatus::kOk);
     EXPECT_EQ(result.bytes.size(), c.bytes.size());
     EXPECT_TRUE(result.bytes == c.bytes);
-    // Told piece by piece, the reading ends with every byte told.
-    RecordedProgress progress;
-    result = files_->ReadWholeTelling(path, progress);
-    EXPECT_EQ(result.status, ReadStatus::kOk);
-    EXPECT_TRUE(result.bytes == c.bytes);
-    EXPECT_EQ(progress.began, 1);
-    // Pieces read on a thread of their own may be told together.
-    const int pieces = static_cast<int>((c.bytes.size() + kFileChunk - 1) / kFileChunk);
-    EXPECT_LE(progress.arrivals, pieces);
-    EXPECT_GE(progress.arrivals, pieces > 0 ? 1 : 0);
-    EXPECT_TRUE(progress.bytes == c.bytes);
   }
 }
 
@@ -138,36 +105,26 @@ TEST_F(ReadWholeTest, RefusedOpenAndFailedRead) {
   EXPECT_EQ(result.status, ReadStatus::kOk);
   EXPECT_TRUE(result.bytes == content);
 
-  // The same where a big file is read on a thread of its own while its pieces are told.
-  const std::string big = std::string(17 * kFileChunk + 5, 'y');
-  support::WriteFileBytes(path, big);
-  for (int skip : {0, 1, 4, 16}) {
+  // A failure at any piece gives the file's start as far as it was read, and no more.
+  for (int skip : {0, 2}) {
     SCOPED_TRACE(skip);
     files.FailNextRead(support::IoErrorCode(), skip);
-    RecordedProgress progress;
-    result = files.ReadWholeTelling(path, progress);
+    result = files.ReadWhole(path);
     EXPECT_EQ(result.status, ReadStatus::kReadFailed);
-    EXPECT_LT(result.bytes.size(), big.size());
-    // What it gives is the file's start, as far as it was read whole, and no more.
-    EXPECT_TRUE(result.bytes.view() == std::string_view(big).substr(0, result.bytes.size()));
-    EXPECT_TRUE(progress.bytes == result.bytes.view());
+    EXPECT_LT(result.bytes.size(), content.size());
+    EXPECT_TRUE(result.bytes.view() == std::string_view(content).substr(0, result.bytes.size()));
     EXPECT_EQ(files.PendingScript(), 0);
   }
-  RecordedProgress progress;
-  result = files.ReadWholeTelling(path, progress);
-  EXPECT_EQ(result.status, ReadStatus::kOk);
-  EXPECT_TRUE(result.bytes == big);
-  EXPECT_TRUE(progress.bytes == big);
 }
 
-// Another program that locked a range of the file for a moment holds up the piece it covers,
-// wherever that piece is and whichever thread reads it: the read waits for it, as a save waits,
-// and gives the file whole; a range locked for good fails the read after the longest wait.
-TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
 #ifdef _WIN32
+// Another program that locked a range of the file for a moment holds up the piece it covers,
+// wherever that piece is: the read waits for it, as a save waits, and gives the file whole; a
+// range locked for good fails the read after the longest wait. (POSIX reads meet no such locks.)
+TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
   const std::string path = dir_.File("hosts");
   std::string content;
-  for (int i = 0; content.size() < 17 * kFileChunk + 321; ++i) {
+  for (int i = 0; content.size() < 5 * kFileChunk + 321; ++i) {
     content += "0.0.0.0 host" + std::to_string(i) + ".example\r\n";
   }
   support::WriteFileBytes(path, content);
@@ -177,46 +134,34 @@ TEST_F(ReadWholeTest, ARangeLockedForAMomentIsWaitedFor) {
   };
   const Case cases[] = {{0, 1, true},
                         {4, 3, true},
-                        {16, 2, true},
+                        {5, 2, true},
                         {3, 8, true},
                         {0, support::ScriptedFileSystem::kForever, false},
-                        {6, support::ScriptedFileSystem::kForever, false}};
+                        {2, support::ScriptedFileSystem::kForever, false}};
   for (const Case& c : cases) {
-    for (const bool telling : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.skip << " " << c.times << " " << telling);
-      support::ScriptedFileSystem files;
-      files.FailStep(FileStep::kRead, ERROR_LOCK_VIOLATION, c.skip, c.times);
-      RecordedProgress progress;
-      const ReadResult result =
-          telling ? files.ReadWholeTelling(path, progress) : files.ReadWhole(path);
-      unsigned waited = 0;
-      for (const unsigned wait : files.waits()) waited += wait;
-      if (c.whole) {
-        EXPECT_EQ(result.status, ReadStatus::kOk);
-        EXPECT_TRUE(result.bytes == content);
-        EXPECT_EQ(files.PendingScript(), 0);
-        EXPECT_FALSE(files.waits().empty());
-        EXPECT_LT(waited, kShareRetryTotalMs);
-      } else {
-        EXPECT_EQ(result.status, ReadStatus::kReadFailed);
-        EXPECT_LT(result.bytes.size(), content.size());
-        EXPECT_TRUE(result.bytes.view() ==
-                    std::string_view(content).substr(0, result.bytes.size()));
-        EXPECT_EQ(waited, kShareRetryTotalMs);
-      }
-      if (telling) {
-        EXPECT_TRUE(progress.bytes == result.bytes.view());
-      }
+    SCOPED_TRACE(testing::Message() << c.skip << " " << c.times);
+    support::ScriptedFileSystem files;
+    files.FailStep(FileStep::kRead, ERROR_LOCK_VIOLATION, c.skip, c.times);
+    const ReadResult result = files.ReadWhole(path);
+    unsigned waited = 0;
+    for (const unsigned wait : files.waits()) waited += wait;
+    if (c.whole) {
+      EXPECT_EQ(result.status, ReadStatus::kOk);
+      EXPECT_TRUE(result.bytes == content);
+      EXPECT_EQ(files.PendingScript(), 0);
+      EXPECT_FALSE(files.waits().empty());
+      EXPECT_LT(waited, kShareRetryTotalMs);
+    } else {
+      EXPECT_EQ(result.status, ReadStatus::kReadFailed);
+      EXPECT_LT(result.bytes.size(), content.size());
+      EXPECT_TRUE(result.bytes.view() == std::string_view(content).substr(0, result.bytes.size()));
+      EXPECT_EQ(waited, kShareRetryTotalMs);
     }
   }
-#else
-  GTEST_SKIP() << "POSIX reads meet no byte-range locks";
-#endif
 }
 
-// Other readers may hold the file meanwhile, a writer may not.
+// Other readers may hold the file meanwhile, a writer may not. (POSIX has no share modes.)
 TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
-#ifdef _WIN32
   const std::string path = dir_.File("hosts");
   support::WriteFileBytes(path, "127.0.0.1 a\r\n");
   const std::wstring wide = WidePath(path);
@@ -232,10 +177,8 @@ TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
   EXPECT_EQ(files_->ReadWhole(path).status, ReadStatus::kOpenFailed);
   CloseHandle(writer);
   EXPECT_EQ(files_->ReadWhole(path).status, ReadStatus::kOk);
-#else
-  GTEST_SKIP() << "POSIX files have no share modes";
-#endif
 }
+#endif  // _WIN32
 
 // Another program rewrites the file in place, again and again, between two contents of other
 // sizes, while it is read: a read gives what the file held at one moment or counts as not read
@@ -244,7 +187,6 @@ TEST_F(ReadWholeTest, SharesWithReadersNotWriters) {
 TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
   const std::string path = dir_.File("hosts");
   const std::string small(300 * 1024, 's');
-  // Big enough to be read on a thread of its own when its pieces are told.
   const std::string large(5 * kFileChunk + 17, 'L');
   support::WriteFileBytes(path, small);
   std::atomic<bool> stop{false};
@@ -268,16 +210,9 @@ TEST_F(ReadWholeTest, AFileRewrittenWhileItIsReadIsNeverTakenHalf) {
   int whole = 0;
   // Until the writer has rewritten it many times (and no more than a few seconds' worth).
   for (int i = 0; i < 100 || (rewrites < 50 && i < 5000); ++i) {
-    // Half the readings tell of their bytes: what they told since they last began must be
-    // what they give, however often the file changed under them.
-    RecordedProgress progress;
-    const ReadResult result =
-        i % 2 == 0 ? files->ReadWhole(path) : files->ReadWholeTelling(path, progress);
+    const ReadResult result = files->ReadWhole(path);
     if (result.status == ReadStatus::kOk) {
       ++whole;
-      if (progress.began > 0) {
-        EXPECT_TRUE(result.bytes == progress.bytes);
-      }
       // The file only ever holds a start of one content (it is cut, then written from its
       // start), so that is all a whole read may give: never bytes of both.
       const std::string_view bytes = result.bytes.view();

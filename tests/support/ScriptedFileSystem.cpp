@@ -91,17 +91,6 @@ platform::ReadResult ScriptedFileSystem::ReadWhole(const std::string& path) {
   return real_->ReadWhole(path);
 }
 
-platform::ReadResult ScriptedFileSystem::ReadWholeTelling(const std::string& path,
-                                                          ReadProgress& progress) {
-  calls_.push_back({"ReadWhole", path, {}});
-  if (!script_->results.empty()) {
-    platform::ReadResult result = std::move(script_->results.front());
-    script_->results.pop_front();
-    return result;
-  }
-  return real_->ReadWholeTelling(path, progress);
-}
-
 void ScriptedFileSystem::SetArchiveAttribute(const std::string& path) {
   calls_.push_back({"SetArchiveAttribute", path, {}});
   real_->SetArchiveAttribute(path);

@@ -61,8 +61,6 @@ class ScriptedFileSystem : public platform::FileSystem {
   void ClearCalls() { calls_.clear(); }
 
   platform::ReadResult ReadWhole(const std::string& path) override;
-  // Recorded as a ReadWhole; a scripted result is given without telling anything.
-  platform::ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override;
   void SetArchiveAttribute(const std::string& path) override;
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
 

@@ -33,9 +33,6 @@ class DesktopFileSystem final : public FileSystem {
         notifying_(elevating_, cache_) {}
 
   ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return notifying_.ReadWholeTelling(path, progress);
-  }
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }

@@ -30,9 +30,6 @@ class ElevatingFileSystem final : public FileSystem {
                       DirectTest can_write_directly = CanWriteDirectly);
 
   ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return direct_.ReadWholeTelling(path, progress);
-  }
   void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
   // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
   // other); otherwise through the writer. Every failure of the writer's way is the save's

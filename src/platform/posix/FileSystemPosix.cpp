@@ -157,10 +157,6 @@ class LateCloser {
   std::thread thread_;
 };
 
-// The size from which a file whose bytes are worked on as they come is read on a thread of its
-// own: below it, starting the thread costs more than the overlap saves.
-constexpr std::size_t kReadAlongsideFrom = 4 * kFileChunk;
-
 // Reads of a file another program keeps changing, before it counts as not read whole.
 constexpr int kChangingFileReads = 5;
 
@@ -168,10 +164,7 @@ class PosixFileSystem final : public FileSystem {
  public:
   explicit PosixFileSystem(FaultHook* faults) : faults_(faults) {}
 
-  ReadResult ReadWhole(const std::string& path) override { return Read(path, nullptr); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return Read(path, &progress);
-  }
+  ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& /*path*/) override {}
   void SaveReplacing(const std::string& path, std::string_view bytes) override {
     ViewSource source(bytes);
@@ -198,13 +191,10 @@ class PosixFileSystem final : public FileSystem {
     return fd;
   }
 
-  ReadResult Read(const std::string& path, ReadProgress* progress);
-
   // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
   // room already reserved first: growing past it would move the whole file to a block twice its
-  // size just to learn that the end has come. `progress`, if any, is told of the bytes after
-  // each piece.
-  bool ReadToEnd(int fd, ByteBlock& out, bool hooked, ReadProgress* progress = nullptr) {
+  // size just to learn that the end has come.
+  bool ReadToEnd(int fd, ByteBlock& out, bool hooked) {
     for (;;) {
       std::size_t old_size = out.size();
       const std::size_t room = out.capacity() - old_size;
@@ -213,89 +203,9 @@ class PosixFileSystem final : public FileSystem {
       ssize_t got = -1;
       if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
       out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
-      if (got > 0 && progress != nullptr) progress->Arrived(out.view());
       if (got == 0) return true;
       if (got < 0 && errno != EINTR) return false;
     }
-  }
-
-  // Reads the first `size` bytes (room for them reserved) on a thread of its own while this one
-  // tells `progress` of each piece that has come, so that the work on one piece overlaps the
-  // reading of the next; then reads on from there to the end as ReadToEnd does. False, with
-  // errno set, as ReadToEnd; also false with errno 0 when no thread could be started (nothing
-  // read then).
-  bool ReadAlongside(int fd, ByteBlock& out, std::size_t size, ReadProgress& progress) {
-    out.resize_for_overwrite(size);  // within the room: the block does not move
-    char* const data = out.data();
-    std::mutex mutex;
-    std::condition_variable moved;
-    std::size_t done = 0;
-    bool finished = false, stop = false;
-    int error = 0;
-    auto read_all = [&] {
-      std::size_t at = 0;
-      int failure = 0;
-      while (at < size) {
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          if (stop) break;
-        }
-        const std::size_t piece = std::min(size - at, kFileChunk);
-        ssize_t got = -1;
-        if (!Refused(FileStep::kRead)) got = ::pread(fd, data + at, piece, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) failure = errno;
-        if (got <= 0) break;  // a failure, or the file is shorter now: the size check tells
-        at += static_cast<std::size_t>(got);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          done = at;
-        }
-        moved.notify_one();
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        finished = true;
-        error = failure;
-      }
-      moved.notify_one();
-    };
-    std::thread reader;
-    try {
-      reader = std::thread(read_all);
-    } catch (const std::system_error&) {
-      out.resize_for_overwrite(0);
-      errno = 0;
-      return false;
-    }
-    std::size_t told = 0;
-    try {
-      for (;;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        moved.wait(lock, [&] { return done != told || finished; });
-        const std::size_t now = done;
-        const bool last = finished && now == told;
-        lock.unlock();
-        if (last) break;
-        if (now != told) progress.Arrived(std::string_view(data, now));
-        told = now;
-      }
-    } catch (...) {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-      }
-      reader.join();
-      throw;
-    }
-    reader.join();
-    out.resize_for_overwrite(done);
-    if (error != 0) {
-      errno = error;
-      return false;
-    }
-    if (::lseek(fd, static_cast<off_t>(done), SEEK_SET) < 0) return false;
-    return ReadToEnd(fd, out, /*hooked=*/true, &progress);
   }
 
   // Writes every byte of the source from the file's start, a piece at a time, from where the
@@ -343,7 +253,7 @@ class PosixFileSystem final : public FileSystem {
   LateCloser late_closer_;  // last: it goes first, closing what it holds
 };
 
-ReadResult PosixFileSystem::Read(const std::string& path, ReadProgress* progress) {
+ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
   Fd fd(Open(FileStep::kOpenForRead, path, O_RDONLY));
   if (!fd.valid()) {
     return {errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kOpenFailed, {}};
@@ -364,19 +274,7 @@ ReadResult PosixFileSystem::Read(const std::string& path, ReadProgress* progress
     for (int attempt = 0;; ++attempt) {
       if (attempt > 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) return {ReadStatus::kReadFailed, {}};
       result.bytes.resize_for_overwrite(0);
-      const auto expected = static_cast<std::size_t>(info.st_size);
-      if (progress != nullptr) progress->Began(expected);
-      // A big file is read on a thread of its own while this one works on the pieces come.
-      bool read = false;
-      if (progress != nullptr && expected >= kReadAlongsideFrom &&
-          result.bytes.capacity() >= expected) {
-        read = ReadAlongside(fd.get(), result.bytes, expected, *progress);
-        if (!read && errno == 0) {  // no thread: read here
-          read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true, progress);
-        }
-      } else {
-        read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true, progress);
-      }
+      const bool read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true);
       if (!read) {
         result.status = ReadStatus::kReadFailed;
         break;

@@ -12,9 +12,6 @@ class DesktopFileSystem final : public FileSystem {
       : disk_(MakeFileSystem()), cache_(MakeResolverCache()), notifying_(*disk_, *cache_) {}
 
   ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return notifying_.ReadWholeTelling(path, progress);
-  }
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }

@@ -14,7 +14,6 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "core/Exceptions.h"
 #include "platform/Platform.h"
@@ -220,12 +219,6 @@ class LateDeleter {
   bool started_ = false;
 };
 
-// The pieces from which a file is read by helpers too, and how many helpers at most: the faults
-// of the first writes spread over about four processors and no further, and under wine each
-// thread costs about 3 ms to start, as much as the first writes of 1 MiB.
-constexpr std::size_t kReadHelpersFrom = 16;
-constexpr unsigned kReadHelpers = 3;
-
 class WindowsFileSystem final : public FileSystem {
  public:
   explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
@@ -234,10 +227,7 @@ class WindowsFileSystem final : public FileSystem {
   WindowsFileSystem(const WindowsFileSystem&) = delete;
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
-  ReadResult ReadWhole(const std::string& path) override { return Read(path, nullptr); }
-  ReadResult ReadWholeTelling(const std::string& path, ReadProgress& progress) override {
-    return Read(path, &progress);
-  }
+  ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override {
     SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
@@ -257,17 +247,6 @@ class WindowsFileSystem final : public FileSystem {
     SetLastError(static_cast<DWORD>(code));
     return true;
   }
-
-  // Reads the file whole, telling `progress` (if any) of each piece as it comes.
-  ReadResult Read(const std::string& path, ReadProgress* progress);
-  // Reads piece `piece` (kFileChunk bytes from piece * kFileChunk, or to `size`) of `file` into
-  // `data`; false, with the last error set, when a read fails or the file ends first. `hook`
-  // guards the test's hook, which the readers share.
-  bool ReadPiece(HANDLE file, char* data, std::size_t size, std::size_t piece, std::mutex& hook);
-  // Reads `size` bytes of `file` into `data`, telling `progress` (if any) of the pieces read
-  // whole from the start, and returns how many bytes from the start were read.
-  std::size_t ReadPieces(HANDLE file, char* data, std::size_t size, ReadProgress* progress,
-                         ShareRetry& retry);
 
   // The replacement's refusal; one that says the file went to the backup name leaves it there,
   // as ReplaceFileW does, so that the recovery from it is what a test sees.
@@ -305,7 +284,7 @@ class WindowsFileSystem final : public FileSystem {
   FaultHook* faults_;
 };
 
-ReadResult WindowsFileSystem::Read(const std::string& path, ReadProgress* progress) {
+ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   ShareRetry retry(faults_);
   Handle file(Open(FileStep::kOpenForRead, WideFromAnsi(path), GENERIC_READ, FILE_SHARE_READ,
                    OPEN_EXISTING, retry));
@@ -329,167 +308,22 @@ ReadResult WindowsFileSystem::Read(const std::string& path, ReadProgress* progre
   }
   // Writers are shut out while the file is open, so it cannot end before its size: a read that
   // comes up short is a failure.
-  if (progress != nullptr) progress->Began(result.bytes.size());
-  if constexpr (sizeof(void*) < 8) {
-    // A 32-bit process reads in order from the file's position, one piece after another: the
-    // emulated 32-bit wine it is tried under here fails reads that name their offset from
-    // several threads, and could not try that path at all.
-    std::size_t done = 0;
-    while (done < result.bytes.size()) {
-      DWORD piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
-      DWORD got = 0;
-      const bool read = !Refused(FileStep::kRead) &&
-                        ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr);
-      if (!read || got == 0) {
-        // A range another program has locked can be read once it lets go.
-        if (!read && retry.WaitAfter(GetLastError())) continue;
-        result.bytes.resize_for_overwrite(done);
-        result.status = ReadStatus::kReadFailed;
-        break;
-      }
-      done += got;
-      if (progress != nullptr) progress->Arrived(std::string_view(result.bytes.data(), done));
+  std::size_t done = 0;
+  while (done < result.bytes.size()) {
+    const auto piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
+    DWORD got = 0;
+    const bool read = !Refused(FileStep::kRead) &&
+                      ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr);
+    if (!read || got == 0) {
+      // A range another program has locked can be read once it lets go.
+      if (!read && retry.WaitAfter(GetLastError())) continue;
+      result.bytes.resize_for_overwrite(done);
+      result.status = ReadStatus::kReadFailed;
+      break;
     }
-    return result;
-  }
-  const std::size_t whole =
-      ReadPieces(file.get(), result.bytes.data(), result.bytes.size(), progress, retry);
-  if (whole < result.bytes.size()) {
-    result.bytes.resize_for_overwrite(whole);
-    result.status = ReadStatus::kReadFailed;
+    done += got;
   }
   return result;
-}
-
-bool WindowsFileSystem::ReadPiece(HANDLE file, char* data, std::size_t size, std::size_t piece,
-                                  std::mutex& hook) {
-  std::size_t at = piece * kFileChunk;
-  const std::size_t end = std::min(size, at + kFileChunk);
-  while (at < end) {
-    bool refused;
-    {
-      std::lock_guard<std::mutex> lock(hook);
-      refused = Refused(FileStep::kRead);
-    }
-    if (refused) return false;
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(at);
-    where.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(at) >> 32);
-    DWORD got = 0;
-    if (!ReadFile(file, data + at, static_cast<DWORD>(end - at), &got, &where)) return false;
-    if (got == 0) {
-      SetLastError(ERROR_HANDLE_EOF);
-      return false;
-    }
-    at += got;
-  }
-  return true;
-}
-
-std::size_t WindowsFileSystem::ReadPieces(HANDLE file, char* data, std::size_t size,
-                                          ReadProgress* progress, ShareRetry& retry) {
-  enum State : unsigned char { kWaiting, kRead, kFailed, kHeld };
-  const std::size_t count = (size + kFileChunk - 1) / kFileChunk;
-  std::vector<unsigned char> states(count, kWaiting);
-  std::vector<DWORD> errors(count, ERROR_SUCCESS);
-  std::mutex mutex, hook;
-  std::condition_variable arrived;
-  std::size_t next = 0;  // the first piece no thread has taken
-  bool stop = false;
-
-  // Takes the next piece and reads it; false when none is left.
-  auto read_one = [&] {
-    std::size_t piece;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      if (stop || next == count) return false;
-      piece = next++;
-    }
-    unsigned char state = kRead;
-    DWORD error = ERROR_SUCCESS;
-    if (!ReadPiece(file, data, size, piece, hook)) {
-      error = GetLastError();
-      state = HeldByAnotherProgram(error) ? kHeld : kFailed;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      states[piece] = state;
-      errors[piece] = error;
-    }
-    arrived.notify_all();
-    return true;
-  };
-
-  // The first write to each of a big block's pages is dear (a fault each, and in a virtual
-  // machine far more), and the system copies into the pages of one read at a time: a few
-  // helpers that read the pieces ahead spread those faults over the processors. Each read names
-  // its offset, so they share the one handle. This thread tells the pieces in order.
-  std::vector<std::thread> helpers;
-  const unsigned processors = std::thread::hardware_concurrency();
-  if (count >= kReadHelpersFrom && processors > 1) {
-    const unsigned wanted = std::min(kReadHelpers, processors - 1);
-    try {
-      helpers.reserve(wanted);
-      for (unsigned i = 0; i < wanted; ++i) {
-        helpers.emplace_back([&] {
-          while (read_one()) {
-          }
-        });
-      }
-    } catch (const std::exception&) {
-      // Fewer helpers, or none: this thread reads the rest.
-    }
-  }
-  auto finish = [&] {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    for (std::thread& helper : helpers) helper.join();
-  };
-
-  std::size_t told = 0;  // the pieces read whole from the start, in order
-  try {
-    while (told < count) {
-      std::unique_lock<std::mutex> lock(mutex);
-      const std::size_t before = told;
-      while (told < count && states[told] == kRead) ++told;
-      if (told != before) {
-        lock.unlock();
-        if (progress != nullptr) {
-          progress->Arrived(std::string_view(data, std::min(size, told * kFileChunk)));
-        }
-        continue;
-      }
-      if (states[told] == kFailed) break;
-      if (states[told] == kHeld) {
-        // Another program locked a range: this piece is read again here, after each wait for
-        // it to let go.
-        DWORD error = errors[told];
-        lock.unlock();
-        bool read = false;
-        while (!read && retry.WaitAfter(error)) {
-          read = ReadPiece(file, data, size, told, hook);
-          if (!read) error = GetLastError();
-        }
-        if (!read) break;
-        lock.lock();
-        states[told] = kRead;
-        continue;
-      }
-      if (next < count) {
-        lock.unlock();
-        read_one();
-        continue;
-      }
-      arrived.wait(lock, [&] { return states[told] != kWaiting; });
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
-  return std::min(size, told * kFileChunk);
 }
 
 void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
