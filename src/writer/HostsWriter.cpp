@@ -47,14 +47,9 @@ std::string CreateReason(const std::string& message, const std::string& path) {
   return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
 }
 
-}  // namespace
-
-int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_fd, int error_fd,
-                   FileSystem& files) {
-  if (argument_count > 0) return Fail(error_fd, kWriterArguments, SystemErrorText(E2BIG));
-  if (hosts_path.empty()) return Fail(error_fd, kWriterUnexpected, SystemErrorText(ENOENT));
-
-  // The header, a byte at a time so that nothing of the content is read with it.
+// The header's digits, read a byte at a time so that nothing of the content is read with them.
+// kWriterDone with `size` set, or the failure's code, told on `error_fd`.
+int ReadHeader(int input_fd, int error_fd, std::size_t& size) {
   std::string digits;
   for (;;) {
     char c = 0;
@@ -72,9 +67,13 @@ int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_
   if (*announced > kMaxHostsContent) {
     return Fail(error_fd, kWriterTooLarge, SystemErrorText(EFBIG));
   }
-  const auto size = static_cast<std::size_t>(*announced);
+  size = static_cast<std::size_t>(*announced);
+  return kWriterDone;
+}
 
-  std::string content;
+// Exactly the `size` bytes the header announced and nothing after them. kWriterDone with them in
+// `content`, or the failure's code, told on `error_fd`.
+int ReadContent(int input_fd, int error_fd, std::size_t size, std::string& content) {
   try {
     // Grown as the bytes come rather than all at once for what the header claims.
     content.reserve(std::min<std::size_t>(size, std::size_t{64} << 20));
@@ -95,6 +94,22 @@ int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_
   const ssize_t more = ReadSome(input_fd, &extra, 1);
   if (more < 0) return Fail(error_fd, kWriterInputFailed, SystemErrorText(errno));
   if (more > 0) return Fail(error_fd, kWriterInputLong, SystemErrorText(EMSGSIZE));
+  return kWriterDone;
+}
+
+}  // namespace
+
+int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_fd, int error_fd,
+                   FileSystem& files) {
+  if (argument_count > 0) return Fail(error_fd, kWriterArguments, SystemErrorText(E2BIG));
+  if (hosts_path.empty()) return Fail(error_fd, kWriterUnexpected, SystemErrorText(ENOENT));
+
+  std::size_t size = 0;
+  std::string content;
+  if (const int failed = ReadHeader(input_fd, error_fd, size); failed != kWriterDone) return failed;
+  if (const int failed = ReadContent(input_fd, error_fd, size, content); failed != kWriterDone) {
+    return failed;
+  }
 
   try {
     errno = 0;
