@@ -10,7 +10,8 @@ started=$(date +%s)
 status=0
 
 echo "=== lint: clang-format --dry-run --Werror (src/, tests/)"
-mapfile -t formatted < <(find src tests -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.inl' \) | sort)
+mapfile -t formatted < <(find src tests -type f \
+  \( -name '*.cpp' -o -name '*.h' -o -name '*.inl' \) | sort)
 if ! out=$(clang-format-14 --dry-run --Werror "${formatted[@]}" 2>&1); then
   status=1
   printf '%s\n' "$out" | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort | uniq -c |
