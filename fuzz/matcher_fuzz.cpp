@@ -1,6 +1,6 @@
 // The wildcard matcher against its defining recursion (worked as a table, so that long inputs
-// stay cheap), a pattern prepared once against several texts, the ASCII-lowering form against a
-// lowered copy, and the search's pass over a list against matching each line alone.
+// stay cheap), a pattern prepared once against several texts, and the search's pass over a list
+// against matching each line alone.
 //
 // Input: one byte n, then the pattern's n bytes, then the text; the text's lines (cut at LF) are
 // the list the search goes over, with the pattern as its keyword.
@@ -54,12 +54,6 @@ std::vector<bool> ReferenceSuffixMatches(std::string_view text, std::string_view
   return first_column;
 }
 
-std::string LowerAsciiCopy(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) c = lindavar::LowerAscii(c);
-  return lowered;
-}
-
 void CheckSearch(std::string_view text, std::string_view keyword, unsigned code_page) {
   lindavar::LineList lines;
   std::vector<std::string_view> views;
@@ -101,14 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t usable = text.substr(0, text.find('\0')).size();
   for (std::size_t i = 0; i <= usable; ++i) {
     FUZZ_CHECK(prepared.Matches(text.substr(i)) == expected[i]);
-  }
-
-  // Lowering A to Z on the way equals matching a lowered copy (for a pattern with no capitals).
-  if (text.find('\0') == std::string_view::npos && pattern.find('\0') == std::string_view::npos) {
-    const std::string lowered_pattern = LowerAsciiCopy(pattern);
-    const bool lowered = MatchText(LowerAsciiCopy(text), lowered_pattern);
-    FUZZ_CHECK(lindavar::MatchTextLoweringAscii(text, lowered_pattern) == lowered);
-    FUZZ_CHECK(lindavar::PreparedPattern(lowered_pattern).MatchesLoweringAscii(text) == lowered);
   }
 
   if (!pattern.empty()) {

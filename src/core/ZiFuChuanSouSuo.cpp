@@ -11,138 +11,41 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/AnsiText.h"
-#include "core/WideRegisters.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <immintrin.h>
-#endif
-
 namespace lindavar {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-using pattern_internal::FitsAt;
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define LINDAVAR_WIDE_FIND 1
-// 32 places at a time with 32-byte registers, on processors that have them; returns the first
-// place not looked at when there is no hit before it (*hit stays kNone).
-__attribute__((target("avx2"))) std::size_t FindIgnoringAsciiCaseWide(std::string_view text,
-                                                                      std::size_t at,
-                                                                      std::string_view segment,
-                                                                      std::size_t* hit) {
-  const std::size_t m = segment.size();
-  const std::size_t n = text.size();
-  const __m256i first = _mm256_set1_epi8(segment.front());
-  const __m256i last = _mm256_set1_epi8(segment.back());
-  const __m256i first_case = _mm256_set1_epi8(IsAsciiLetter(segment.front()) ? 0x20 : 0);
-  const __m256i last_case = _mm256_set1_epi8(IsAsciiLetter(segment.back()) ? 0x20 : 0);
-  for (; at + m - 1 + 32 <= n; at += 32) {
-    const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at));
-    const __m256i back =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + m - 1));
-    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(front, first_case), first),
-                         _mm256_cmpeq_epi8(_mm256_or_si256(back, last_case), last))));
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (FitsAt<true>(text.data() + place, segment)) {
-        *hit = place;
-        return place;
-      }
-    }
+// True when the segment ('?' takes any byte) fits at text[at], the room having been checked.
+bool FitsAt(const char* at, std::string_view segment) {
+  for (std::size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] != '?' && segment[i] != at[i]) return false;
   }
-  return at;
-}
-
-#endif
-
-// The first place from `from` of a segment without '?' in text whose capitals A to Z count as
-// small letters: many places at a time where the segment's first and last byte both fit.
-std::size_t FindIgnoringAsciiCase(std::string_view text, std::size_t from,
-                                  std::string_view segment) {
-  const std::size_t m = segment.size();
-  const std::size_t n = text.size();
-  std::size_t at = from;
-#if defined(LINDAVAR_WIDE_FIND)
-  if (UseWideRegisters()) {
-    std::size_t hit = kNone;
-    at = FindIgnoringAsciiCaseWide(text, at, segment, &hit);
-    if (hit != kNone) return hit;
-  }
-#endif
-#if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(segment.front());
-  const __m128i last = _mm_set1_epi8(segment.back());
-  const __m128i first_case = _mm_set1_epi8(IsAsciiLetter(segment.front()) ? 0x20 : 0);
-  const __m128i last_case = _mm_set1_epi8(IsAsciiLetter(segment.back()) ? 0x20 : 0);
-  for (; at + m - 1 + 16 <= n; at += 16) {
-    const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    const __m128i back =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + m - 1));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(front, first_case), first),
-                                        _mm_cmpeq_epi8(_mm_or_si128(back, last_case), last))));
-    for (; mask != 0; mask &= mask - 1) {
-      const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (FitsAt<true>(text.data() + place, segment)) return place;
-    }
-  }
-#endif
-  for (; at + m <= n; ++at) {
-    if (FitsAt<true>(text.data() + at, segment)) return at;
-  }
-  return kNone;
+  return true;
 }
 
 }  // namespace
 
 // The leftmost position from `from` on where the piece fits, or kNone.
-template <bool kLowerAscii>
 std::size_t PreparedPattern::Find(std::string_view text, std::size_t from,
                                   const Piece& piece) const {
   const std::string_view segment = View(piece);
   if (from > text.size() || segment.size() > text.size() - from) return kNone;
-  if (!piece.has_question) {  // the usual keyword
-    if constexpr (kLowerAscii) {
-      return FindIgnoringAsciiCase(text, from, segment);
-    } else {
-      return text.find(segment, from);
-    }
-  }
+  if (!piece.has_question) return text.find(segment, from);  // the usual keyword
   const std::size_t anchor = piece.anchor;
   if (anchor == kNone) return from;  // only '?': any room of that length will do
 
-  // A piece with '?' in it: look for its first literal byte (with memchr where bytes compare as
-  // they are), then compare.
+  // A piece with '?' in it: look for its first literal byte, then compare.
   const std::size_t last_start = text.size() - segment.size();
   const char wanted = segment[anchor];
-  std::size_t start = from;
-  while (start <= last_start) {
-    if constexpr (kLowerAscii) {
-      while (start <= last_start && LowerAscii(text[start + anchor]) != wanted) ++start;
-      if (start > last_start) return kNone;
-    } else {
-      const char* scan = text.data() + start + anchor;
-      const void* hit = std::memchr(scan, wanted, last_start - start + 1);
-      if (hit == nullptr) return kNone;
-      start = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
-    }
-    if (FitsAt<kLowerAscii>(text.data() + start, segment)) return start;
-    ++start;
+  for (std::size_t start = from; start <= last_start; ++start) {
+    const void* hit = std::memchr(text.data() + start + anchor, wanted, last_start - start + 1);
+    if (hit == nullptr) return kNone;
+    start = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
+    if (FitsAt(text.data() + start, segment)) return start;
   }
   return kNone;
 }
-
-// Match, inline where a search calls it once per line, finds the pieces between the stars here.
-template std::size_t PreparedPattern::Find<false>(std::string_view, std::size_t,
-                                                  const Piece&) const;
-template std::size_t PreparedPattern::Find<true>(std::string_view, std::size_t, const Piece&) const;
 
 // Write the pattern as Q followed by its run of k final stars (Q empty or ending in another
 // byte). Under the usual rules ('*' any run of bytes, none included, '?' one byte, every other
@@ -194,15 +97,31 @@ std::string_view PreparedPattern::Needle() const {
 bool PreparedPattern::Matches(std::string_view text) const {
   // A NUL byte ends the text, as in the C strings the search has always compared (no entry or
   // keyword holds one).
-  return Match<false>(text.substr(0, text.find('\0')));
+  text = text.substr(0, text.find('\0'));
+  if (drops_last_) {
+    if (text.empty()) return false;
+    text.remove_suffix(1);
+  }
+  if (!has_star_) return text.size() == head_.size && FitsAt(text.data(), View(head_));
+  if (head_.size > text.size() || tail_.size > text.size() - head_.size) return false;
+  if (!FitsAt(text.data(), View(head_)) ||
+      !FitsAt(text.data() + text.size() - tail_.size, View(tail_))) {
+    return false;
+  }
+
+  // Placing each piece at its leftmost fit leaves the most room for the ones after it.
+  const std::string_view middle = text.substr(head_.size, text.size() - head_.size - tail_.size);
+  std::size_t used = 0;  // bytes of `middle` taken by the pieces placed so far
+  for (const Piece& piece : middle_) {
+    const std::size_t found = Find(middle, used, piece);
+    if (found == kNone) return false;
+    used = found + piece.size;
+  }
+  return true;
 }
 
 bool MatchText(std::string_view text, std::string_view pattern) {
   return PreparedPattern(pattern).Matches(text);
-}
-
-bool MatchTextLoweringAscii(std::string_view text, std::string_view pattern) {
-  return PreparedPattern(pattern).MatchesLoweringAscii(text);
 }
 
 }  // namespace lindavar

@@ -17,9 +17,6 @@ class PreparedPattern {
 
   // MatchText(text, pattern): a NUL ends the text.
   bool Matches(std::string_view text) const;
-  // MatchTextLoweringAscii(text, pattern): the text's A to Z read as a to z, no NUL cut. Inline,
-  // as a search calls it for every line.
-  bool MatchesLoweringAscii(std::string_view text) const;
 
   // For a pattern that is stars around one run of bytes without '?' ("*ads*", also with runs
   // of stars): that run, which every matching text holds, so that a search can find the texts
@@ -36,9 +33,6 @@ class PreparedPattern {
     bool has_question;
   };
 
-  template <bool kLowerAscii>
-  bool Match(std::string_view text) const;
-  template <bool kLowerAscii>
   std::size_t Find(std::string_view text, std::size_t from, const Piece& piece) const;
   std::string_view View(const Piece& piece) const { return {bytes_.data() + piece.at, piece.size}; }
 
@@ -56,11 +50,4 @@ class PreparedPattern {
 // A NUL byte, should one occur, ends the text or the pattern.
 bool MatchText(std::string_view text, std::string_view pattern);
 
-// MatchText(text with its capitals A to Z lowered, pattern) without a lowered copy of the text,
-// for a pattern with no capital A to Z. Neither string may hold a NUL (no cut is made here): for
-// callers that know their lines hold none.
-bool MatchTextLoweringAscii(std::string_view text, std::string_view pattern);
-
 }  // namespace lindavar
-
-#include "ZiFuChuanSouSuo.inl"

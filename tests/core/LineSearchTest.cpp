@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/AnsiText.h"
-#include "core/WideRegisters.h"
 #include "core/ZiFuChuanSouSuo.h"
 
 namespace lindavar {
@@ -46,13 +45,6 @@ LineList ListOf(const std::vector<std::string>& lines) {
 }
 
 using Rows = std::vector<std::size_t>;
-
-// Switches the 32-byte scans on or off for one scope.
-class WideRegistersFor {
- public:
-  explicit WideRegistersFor(bool allowed) { AllowWideRegisters(allowed); }
-  ~WideRegistersFor() { AllowWideRegisters(true); }
-};
 
 TEST(LineSearchTest, FindsEachLineOnceInItsOwnCase) {
   const LineList lines = ListOf({"127.0.0.1 ADS.example", "0.0.0.0 www.x", "", "ads ads ads",
@@ -147,10 +139,10 @@ TEST(LineSearchTest, FoldsByTheCodePage) {
   EXPECT_EQ(Found(trails, "ads", kCodePageUtf8), (Rows{0, 1, 2}));
 }
 
-// A long ASCII list is searched a piece at a time, and a piece with no byte from 0x80 skips the
-// GBK check of each line it looks at. One line whose trail byte is a capital, wherever it stands
-// (at either end of the list, in the middle of a piece, about the seam between two pieces), must
-// still be checked: its raw bytes hold "ADS", the line folded in GBK does not. Both ways of
+// A long ASCII list is searched a piece at a time, its ASCII capitals lowered in one pass. One line
+// whose trail byte is a capital, wherever it stands (at either end of the list, in the middle of
+// a piece, about the seam between two pieces), must still be folded by its code page: its raw
+// bytes hold "ADS", the line folded in GBK does not. Both ways of
 // matching are tried: a keyword looked for in the bytes, a pattern with '?' matched line by line.
 TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
   std::vector<std::string> ascii;
@@ -167,12 +159,10 @@ TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
   const std::string trail_line =
       "\x81"
       "ADS.trail.example";
-  for (const auto& [keyword, wide] :
-       {std::pair{"ads", true}, std::pair{"ads", false}, std::pair{"a?s", true}}) {
-    const WideRegistersFor use(wide);
+  for (const char* keyword : {"ads", "a?s"}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{5000}, seam - 1, seam,
                                  seam + 1, ascii.size() - 2, ascii.size() - 1}) {
-      SCOPED_TRACE(testing::Message() << keyword << " line " << at << (wide ? " wide" : ""));
+      SCOPED_TRACE(testing::Message() << keyword << " line " << at);
       std::vector<std::string> with_trail = ascii;
       with_trail[at] = trail_line;
       const LineList lines = ListOf(with_trail);
@@ -182,10 +172,9 @@ TEST(LineSearchTest, AGbkLineAnywhereInALongAsciiListIsFoldedByItsCodePage) {
       // Its raw bytes do match with ASCII case ignored.
       EXPECT_EQ(Found(lines, keyword, kCodePageUtf8).size(), found.size() + 1);
     }
-    // The last bytes of a list, after the last whole step of a scan: the trail byte at the end
-    // of the last line, at every distance from the steps' end.
+    // The trail byte at the end of the last line, at every distance from the list's start.
     for (std::size_t pad = 0; pad < 80; ++pad) {
-      SCOPED_TRACE(testing::Message() << keyword << " pad " << pad << (wide ? " wide" : ""));
+      SCOPED_TRACE(testing::Message() << keyword << " pad " << pad);
       std::vector<std::string> ending(ascii.begin(), ascii.begin() + 100);
       ending.push_back(std::string(pad, 'x') +
                        "\x81"
@@ -232,8 +221,8 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
                                            ".",  " ", "\xA3\xC1", "\xA3\xE1", "\x81\x41", "\x81",
                                            "\r", "*", "\xC3\x89", "\xC3\xA9", "@",        "[",
                                            "Z",  "`", "{"};  // around A to Z and a to z
-  // Every fourth round takes ASCII pieces alone: lists with no byte from 0x80, whose lines keep
-  // the folding done sixteen bytes at a time.
+  // Every fourth round takes ASCII pieces alone: lists with no byte from 0x80, whose lines are
+  // folded by the one pass that lowers ASCII.
   bool ascii_only = false;
   bool with_nul = false;  // some rounds put a NUL into a few lines (and keywords)
   const auto random_text = [&](unsigned most) {
@@ -247,12 +236,8 @@ TEST(LineSearchModelTest, AgreesWithMatchingEachLineAlone) {
     }
     return text;
   };
-  // With 32-byte registers where the processor has them, and with the 16-byte scan alone.
-  for (const auto& [code_page, wide] :
-       {std::pair{kCodePageGbk, true}, std::pair{kCodePageUtf8, true}, std::pair{1252u, true},
-        std::pair{kCodePageGbk, false}, std::pair{kCodePageUtf8, false}}) {
-    SCOPED_TRACE(testing::Message() << code_page << (wide ? " wide" : " narrow"));
-    const WideRegistersFor use(wide);
+  for (const unsigned code_page : {kCodePageGbk, kCodePageUtf8, 1252u}) {
+    SCOPED_TRACE(testing::Message() << code_page);
     for (int round = 0; round < 200; ++round) {
       ascii_only = round % 4 == 0;
       with_nul = round % 10 == 5;

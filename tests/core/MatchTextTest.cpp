@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/WideRegisters.h"
-
 namespace lindavar {
 namespace {
 
@@ -201,36 +199,6 @@ TEST(MatchTextTest, AgreesWithTheReferenceOnSearchShapedPatterns) {
     }
   }
   EXPECT_EQ(mismatches, 0);
-}
-
-// Matching text as if its capitals were lowered, without lowering it: the reference lowers a
-// copy. Texts are long enough for the sixteen-byte scan, with letters next to A-Z and a-z ('@',
-// '[', '`', '{') that a careless case bit would take for letters, and bytes from 0x80.
-TEST(MatchTextTest, LoweringAsciiAgreesWithMatchingALoweredCopy) {
-  std::mt19937 random(20261216);
-  const std::string text_letters = "aAbB@[`{*?\xC1\xE1.";
-  const std::string keyword_letters = "ab@[`{*??\xE1.";
-  int mismatches = 0;
-  for (int round = 0; round < 200'000; ++round) {
-    // Every other round without 32-byte registers, where the 16-byte scan does it all.
-    AllowWideRegisters(round % 2 == 0);
-    const std::string text = RandomString(random, text_letters, round % 4 == 0 ? 80 : 12);
-    const std::string keyword = RandomString(random, keyword_letters, 5);
-    const std::string pattern = round % 2 ? "*" + keyword + "*" : keyword;
-    std::string lowered = text;
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (MatchTextLoweringAscii(text, pattern) != MatchText(lowered, pattern) &&
-        ++mismatches <= 10) {
-      ADD_FAILURE() << "text \"" << text << "\", pattern \"" << pattern << "\"";
-    }
-  }
-  AllowWideRegisters(true);
-  EXPECT_EQ(mismatches, 0);
-  EXPECT_TRUE(MatchTextLoweringAscii("0.0.0.0 ADS.Example", "*ads.e*"));
-  EXPECT_FALSE(
-      MatchTextLoweringAscii("0.0.0.0 ADS.Example", "*ads.E*"));  // the pattern is not lowered
 }
 
 TEST(MatchTextTest, AnswersAManyStarPatternAgainstALongText) {
