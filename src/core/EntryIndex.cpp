@@ -17,17 +17,17 @@ void EntryIndex::SetCodePage(unsigned code_page) {
 void EntryIndex::IndexPending(const LineList& lines) {
   const std::size_t count = lines.size();
   if (indexed_ >= count) return;
-  folded_.InsertLines(lines, indexed_, count - indexed_);
-  indexed_ = count;
+  folded_.Reserve(folded_.size() + count - indexed_);  // one table for them all
+  for (; indexed_ < count; ++indexed_) folded_.Insert(lines[indexed_]);
 }
 
 bool EntryIndex::IndexSlice(const LineList& lines, std::size_t slice_lines) {
   const std::size_t count = lines.size();
   if (indexed_ >= count) return false;
   if (indexed_ == 0) folded_.Reserve(count);  // one table for every slice
-  const std::size_t n = std::min(std::max<std::size_t>(slice_lines, 1), count - indexed_);
-  folded_.InsertLines(lines, indexed_, n);
-  indexed_ += n;
+  const std::size_t end =
+      indexed_ + std::min(std::max<std::size_t>(slice_lines, 1), count - indexed_);
+  for (; indexed_ < end; ++indexed_) folded_.Insert(lines[indexed_]);
   return indexed_ < count;
 }
 

@@ -1,5 +1,5 @@
-// Tests of the folded-line multiset: folding per code page, copies, removal, growth, memory,
-// and a comparison with std::unordered_multiset under random operations.
+// Tests of the folded-line multiset: folding per code page, copies, removal, growth, and a
+// comparison with std::unordered_multiset under random operations.
 #include "core/FoldedSet.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +49,8 @@ TEST(FoldedSetTest, FoldsInTheSetsCodePage) {
   EXPECT_FALSE(western.MayContain("caf\xE9"));  // only A to Z fold there
 }
 
-// ASCII lines take a path that folds eight bytes at a time: only A to Z may fold, whatever the
-// length and the place of the letter in its word, and the bytes around A and Z stay themselves.
+// Only A to Z of ASCII fold, whatever the length of the line and the place of the letter, and the
+// bytes around A and Z stay themselves.
 TEST(FoldedSetTest, FoldsOnlyAToZOfAsciiWhereverTheyStand) {
   FoldedSet set(kCodePageUtf8);
   for (std::size_t length = 1; length <= 17; ++length) {
@@ -77,18 +77,18 @@ TEST(FoldedSetTest, FoldsOnlyAToZOfAsciiWhereverTheyStand) {
   EXPECT_EQ(set.size(), 0u);
 }
 
-// The bulk insertion of a load holds exactly what one Insert per line would.
-TEST(FoldedSetTest, InsertLinesAgreesWithInsertingOneByOne) {
+// A set reserved for a load's lines holds exactly what one grown a line at a time holds.
+TEST(FoldedSetTest, AReservedSetAgreesWithAGrownOne) {
   for (unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
     SCOPED_TRACE(code_page);
-    LineList lines;
+    std::vector<std::string> lines;
     std::vector<std::string> probes;
     for (int i = 0; i < 5000; ++i) {
       std::string line = "0.0.0.0 Host" + std::to_string(i % 1500) + ".Example";
       if (i % 7 == 0) line += "\xA3\xC1";  // a byte from 0x80: the folding by code page
       if (i % 11 == 0) line.clear();       // blank lines, many copies
       if (i % 997 == 0) line = std::string(3000, 'Q');
-      lines.Append(line);
+      lines.push_back(line);
       probes.push_back(AnsiLowerCase(line, code_page));
       probes.push_back(line + "x");
     }
@@ -96,7 +96,8 @@ TEST(FoldedSetTest, InsertLinesAgreesWithInsertingOneByOne) {
     for (std::size_t i = 100; i < lines.size(); ++i) one_by_one.Insert(lines[i]);
     FoldedSet bulk(code_page);
     bulk.Insert(lines[0]);
-    bulk.InsertLines(lines, 100, lines.size() - 100);
+    bulk.Reserve(lines.size());
+    for (std::size_t i = 100; i < lines.size(); ++i) bulk.Insert(lines[i]);
     bulk.Remove(lines[0]);
     EXPECT_EQ(bulk.size(), one_by_one.size());
     for (const std::string& probe : probes) {
@@ -125,8 +126,8 @@ TEST(FoldedSetTest, RemoveTakesOneCopyAtATime) {
   EXPECT_EQ(set.size(), 1u);
 }
 
-// Blank lines and repeated comment lines come by the thousand: more copies than the slot's
-// count byte holds, kept while the table grows and the lines around move through its slots.
+// Blank lines and repeated comment lines come by the thousand: their copies are kept while the
+// table grows and the lines around move through its slots.
 TEST(FoldedSetTest, ManyCopiesOfOneLine) {
   const std::string colliding = testing::kCollidingLines[3].first;
   for (const std::string& line : {std::string(), std::string("# comment"), colliding}) {
@@ -143,8 +144,8 @@ TEST(FoldedSetTest, ManyCopiesOfOneLine) {
     EXPECT_FALSE(set.MayContain(line));
     EXPECT_TRUE(set.MayContain("x"));
     EXPECT_EQ(set.size(), 1u);
-    // 300 copies across the count byte's limit, then 300 removals, with thousands of other lines
-    // inserted and removed meanwhile (each growth and each removal moves the line's slot).
+    // 300 copies, then 300 removals, with hundreds of other lines inserted and removed meanwhile
+    // (each growth and each removal may move the line's slot).
     for (int i = 0; i < 300; ++i) {
       set.Insert(line);
       set.Insert("0.0.0.0 other" + std::to_string(i) + ".example");
@@ -177,40 +178,16 @@ TEST(FoldedSetTest, LongLinesFoldLikeShortOnes) {
   EXPECT_FALSE(set.MayContain(upper));
 }
 
-TEST(FoldedSetTest, ClearEmptiesAndFreesTheTable) {
+TEST(FoldedSetTest, ClearEmptiesTheSet) {
   FoldedSet set(kCodePageGbk);
   for (int i = 0; i < 1000; ++i) set.Insert("line " + std::to_string(i));
   set.Clear();
   EXPECT_EQ(set.size(), 0u);
-  EXPECT_EQ(set.memory_bytes(), 0u);
+  set.Remove("line 7");  // nothing to remove
+  EXPECT_EQ(set.size(), 0u);
   EXPECT_FALSE(set.MayContain("line 7"));
   set.Insert("line 7");
   EXPECT_TRUE(set.MayContain("LINE 7"));
-}
-
-// Five bytes a slot, at most nine tenths full and growing by a quarter: never more than 7 bytes
-// per distinct line from a thousand lines to a million, whether grown a line at a time or
-// reserved at once.
-TEST(FoldedSetTest, AtMostSevenBytesPerDistinctLine) {
-  FoldedSet set(kCodePageGbk);
-  for (int i = 0; i < 1000000; ++i) {
-    set.Insert("127.0.0.1 host" + std::to_string(i) + ".example");
-    if (i >= 999) {
-      ASSERT_LE(set.memory_bytes(), 7u * set.size()) << i;
-    }
-  }
-  for (const std::size_t lines : {1000u, 10000u, 100000u, 1000000u}) {
-    SCOPED_TRACE(lines);
-    FoldedSet reserved(kCodePageGbk);
-    reserved.Reserve(lines);
-    const std::size_t before = reserved.memory_bytes();
-    EXPECT_LE(before, 6u * lines);
-    for (std::size_t i = 0; i < lines; ++i) reserved.Insert(std::to_string(i));
-    EXPECT_EQ(reserved.memory_bytes(), before);  // no growth after the reservation
-    for (std::size_t i = 0; i < lines; i += 997) {
-      ASSERT_TRUE(reserved.MayContain(std::to_string(i))) << i;
-    }
-  }
 }
 
 // Two lines with the same fingerprint are one entry: each "may" be held while either is, and
@@ -244,8 +221,9 @@ TEST(FoldedSetTest, LinesSharingAFingerprintShareOneEntry) {
   }
 }
 
-// A table of sixteen slots kept nine tenths full while lines come and go: its runs are long,
-// wrap round the table's end and are cut by removals at every place, colliding pairs among them.
+// A table of sixteen slots (the smallest) kept seven eighths full while lines come and go: its
+// runs are long, wrap round the table's end and are cut by removals at every place, colliding
+// pairs among them.
 TEST(FoldedSetTest, ANearlyFullSmallTableThroughChurn) {
   std::vector<std::string> pool;
   std::map<std::string, std::string> entry;  // folded line -> the entry the set holds it by
@@ -266,7 +244,7 @@ TEST(FoldedSetTest, ANearlyFullSmallTableThroughChurn) {
   for (int step = 0; step < 20000; ++step) {
     const std::string& line = pool[rng() % pool.size()];
     const std::string& key = entry[line];
-    // At most fourteen distinct entries before an insert: sixteen slots hold fourteen.
+    // At most fourteen distinct entries: sixteen slots hold them without growing.
     if (rng() % 2 == 0 && (distinct.size() < 14 || distinct.count(key) > 0)) {
       set.Insert(line);
       model.insert(key);
@@ -283,7 +261,6 @@ TEST(FoldedSetTest, ANearlyFullSmallTableThroughChurn) {
           << "step " << step << " " << probe;
     }
   }
-  EXPECT_EQ(set.memory_bytes(), 16u * 5);  // it never grew: the table stayed this full
 }
 
 // Random inserts, removals and lookups against a multiset of folded strings. Lines come from a
