@@ -19,7 +19,7 @@ namespace {
 
 // Lines are folded and scanned this many bytes at a time (a longer line is a piece of its own):
 // small enough for the caches, large enough that the work per piece is nothing.
-constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kPieceBytes = std::size_t{256} * 1024;
 
 // Lines [first, last) of the list, which lie at bytes [start, start + size) of its block.
 struct Piece {
