@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every native test under AddressSanitizer and UndefinedBehaviorSanitizer (preset asan:
 # -fsanitize=address,undefined -fno-sanitize-recover=all, so the first report ends the program)
-# and runs them all; any report or failure fails the step.
+# and runs them all; any report or failure fails the step. The preset leaves Qt out: its GUI
+# tests need a display, which this step has not, so building them here was work for nothing.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
