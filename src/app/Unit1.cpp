@@ -2,6 +2,8 @@
 #include "app/Unit1.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "core/HostsText.h"
 #include "core/LineSearch.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormLoader.h"
 #include "vcl/SysUtils.h"
 
 namespace lindavar {
@@ -35,17 +38,22 @@ std::string NotReadWholeMessage(const std::string& ansi_path) {
          "\" 没有被完整读取, 为了不丢失其中未读取的内容, 程序不会覆盖它.";
 }
 
-// Holds a list's announcements back while many lines go in: one redraw at the end, also when an
-// error ends the filling.
-class UpdateScope {
+// Tells the list boxes that show a list of the form, however the scope is left, that its rows
+// were replaced: one redraw for a whole file or result, also when an error ends the filling.
+template <class Rows>
+class RowsResetScope {
  public:
-  explicit UpdateScope(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
-  ~UpdateScope() { strings_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
+  RowsResetScope(std::initializer_list<TListBox*> lists, const Rows& rows)
+      : lists_(lists), rows_(rows) {}
+  ~RowsResetScope() {
+    for (TListBox* list : lists_) list->RowsReset(rows_.size());
+  }
+  RowsResetScope(const RowsResetScope&) = delete;
+  RowsResetScope& operator=(const RowsResetScope&) = delete;
 
  private:
-  TStrings& strings_;
+  std::vector<TListBox*> lists_;
+  const Rows& rows_;
 };
 
 // The entry list's text for a save, encoded piece by piece as the file system writes it: the
@@ -80,65 +88,8 @@ class EntriesSource final : public platform::SaveSource {
   std::size_t at_ = 0;
 };
 
-std::unique_ptr<TControl> MakeControl(const ControlLayout& layout) {
-  switch (layout.kind) {
-    case ControlKind::kStatusBar:
-      return std::make_unique<TStatusBar>(layout.name);
-    case ControlKind::kPageControl:
-      return std::make_unique<TPageControl>(layout.name);
-    case ControlKind::kTabSheet:
-      return std::make_unique<TTabSheet>(layout.name);
-    case ControlKind::kGroupBox:
-      return std::make_unique<TGroupBox>(layout.name);
-    case ControlKind::kLabel:
-      return std::make_unique<TLabel>(layout.name);
-    case ControlKind::kEdit:
-      return std::make_unique<TEdit>(layout.name);
-    case ControlKind::kMemo:
-      return std::make_unique<TMemo>(layout.name);
-    case ControlKind::kButton:
-      return std::make_unique<TButton>(layout.name);
-    case ControlKind::kListBox:
-      return std::make_unique<TListBox>(layout.name);
-    case ControlKind::kBevel:
-      return std::make_unique<TBevel>(layout.name);
-    case ControlKind::kForm:
-      break;
-  }
-  throw std::logic_error("the layout holds a control of no known kind: " + layout.name);
-}
-
-// The settings that only some kinds of control have.
-void ApplyKindSettings(TControl& control, const ControlLayout& layout) {
-  if (auto* edit = dynamic_cast<TEdit*>(&control)) {
-    // Edit texts are the user's bytes in the ANSI code page; the layout writes them in UTF-8.
-    // The update notes are read by no handler: they stay UTF-8, so that they show in any code
-    // page.
-    const bool notes = layout.kind == ControlKind::kMemo;
-    edit->SetTextIsUtf8(notes);
-    edit->SetText(notes ? std::string(layout.text) : platform::Utf8ToAnsi(layout.text));
-    edit->SetImeName(layout.ime_name);
-    edit->SetBorderStyle(layout.border_style);
-    edit->SetBevelKind(layout.bevel_kind);
-    if (auto* memo = dynamic_cast<TMemo*>(edit)) memo->SetWordWrap(layout.word_wrap);
-    return;
-  }
-  control.SetCaption(layout.text);
-  if (auto* list = dynamic_cast<TListBox*>(&control)) {
-    list->SetMultiSelect(layout.multi_select);
-    if (layout.item_height > 0) list->SetItemHeight(layout.item_height);
-  } else if (auto* button = dynamic_cast<TButton*>(&control)) {
-    button->SetDefault(layout.default_button);
-    button->SetCancel(layout.cancel_button);
-  } else if (auto* bevel = dynamic_cast<TBevel*>(&control)) {
-    bevel->SetShape(layout.shape);
-  } else if (auto* page = dynamic_cast<TTabSheet*>(&control)) {
-    page->SetImageIndex(layout.image_index);
-  } else if (auto* bar = dynamic_cast<TStatusBar*>(&control)) {
-    bar->Panels() = layout.panels;
-    bar->SetSizeGrip(false);  // the frame is fixed
-  }
-}
+// Lines a slice of the idle build of the duplicate test's index takes in: some milliseconds.
+constexpr std::size_t kIndexSliceLines = std::size_t{1} << 17;
 
 using Handler = void (TForm1::*)(TObject*);
 
@@ -174,57 +125,18 @@ constexpr ClickBinding kClickBindings[] = {
 
 }  // namespace
 
-TForm1::TForm1(FormServices services) : TForm(MainFormLayout().name), services_(services) {
-  BuildControls();
+TForm1::TForm1(FormServices services)
+    : TForm(MainFormLayout().name), services_(services), entries_(services.code_page) {
+  LoadForm(*this, MainFormLayout(), MainFormControls(),
+           [](std::string_view utf8) { return platform::Utf8ToAnsi(utf8); });
+  FindControls();
   BindEvents();
-  for (TListBox* list : {ListBoxhosts, ListBoxSearch, ListBoxSearchNum}) {
-    list->SetCodePage(services_.code_page);
-  }
+  ShowRows();
 }
 
-void TForm1::BuildControls() {
-  const FormLayout& form = MainFormLayout();
-  SetCaption(form.caption);
-  SetClientSize(form.client_width, form.client_height);
-  SetBorderStyle(form.border_style);
-  SetBorderIcons(form.border_icons);
-  SetPosition(form.position);
-  SetColor(form.color);
-  SetFont(form.font);
+TForm1::~TForm1() { Idle().Remove(this); }
 
-  TTabSheet* first_page = nullptr;
-  for (const ControlLayout& layout : MainFormControls()) {
-    TControl* control = Own(MakeControl(layout));
-    TWinControl* parent = this;
-    if (!layout.parent.empty()) {
-      parent = dynamic_cast<TWinControl*>(FindControl(layout.parent));
-      if (parent == nullptr) {
-        throw std::logic_error("the layout places " + layout.name + " in " + layout.parent +
-                               ", which is not a container made before it");
-      }
-    }
-    control->SetParent(parent);
-    control->SetBounds(layout.left, layout.top, layout.width, layout.height);
-    control->SetAlign(layout.align);
-    control->SetVisible(layout.visible);
-    control->SetTabOrder(layout.tab_order);
-    control->SetFont(layout.font.value_or(form.font));
-    control->SetCursor(layout.cursor);
-    ApplyKindSettings(*control, layout);
-    if (layout.active_page) first_page = dynamic_cast<TTabSheet*>(control);
-  }
-  // A label may name a control made after it.
-  for (const ControlLayout& layout : MainFormControls()) {
-    if (layout.focus_control.empty()) continue;
-    auto* label = dynamic_cast<TLabel*>(FindControl(layout.name));
-    auto* named = dynamic_cast<TWinControl*>(FindControl(layout.focus_control));
-    if (label == nullptr || named == nullptr) {
-      throw std::logic_error("the label " + layout.name + " names " + layout.focus_control +
-                             ", which is no control of the form");
-    }
-    label->SetFocusControl(named);
-  }
-
+void TForm1::FindControls() {
   StatusBar1 = Member<TStatusBar>("StatusBar1");
   PageControl1 = Member<TPageControl>("PageControl1");
   TabSheet1 = Member<TTabSheet>("TabSheet1");
@@ -251,9 +163,38 @@ void TForm1::BuildControls() {
   Bevel1 = Member<TBevel>("Bevel1");
   Bevel2 = Member<TBevel>("Bevel2");
   Memo_Updatelog = Member<TMemo>("Memo_Updatelog");
-
-  if (first_page != nullptr) PageControl1->SetActivePage(first_page);
 }
+
+// The three lists show what the form holds, each row asked for as it is painted: the entries,
+// the found entries' texts and their numbers (what IntToStr gives for each index), so that a
+// search that finds every entry of a big file writes four bytes a row.
+void TForm1::ShowRows() {
+  for (TListBox* list : {ListBoxhosts, ListBoxSearch, ListBoxSearchNum}) {
+    list->SetStyle(TListBoxStyle::lbVirtual);
+  }
+  ListBoxhosts->OnData = [this](std::size_t row) { return std::string(entries_[row]); };
+  ListBoxSearch->OnData = [this](std::size_t row) { return FoundRow(row); };
+  ListBoxSearchNum->OnData = [this](std::size_t row) {
+    return IntToStr(static_cast<long long>(found_[row]));
+  };
+}
+
+std::string TForm1::FoundRow(std::size_t row) const {
+  if (found_text_) return std::string((*found_text_)[row]);
+  return std::string(entries_[found_[row]]);
+}
+
+void TForm1::KeepFoundText() {
+  if (found_text_ || found_.empty()) return;
+  LineList text;
+  std::size_t bytes = 0;
+  for (const std::uint32_t entry : found_) bytes += entries_[entry].size();
+  text.Reserve(found_.size(), bytes);
+  for (const std::uint32_t entry : found_) text.Append(entries_[entry]);
+  found_text_ = std::move(text);
+}
+
+bool TForm1::DoIdleSlice() { return entries_.IndexSlice(kIndexSliceLines); }
 
 template <class T>
 T* TForm1::Member(const std::string& name) const {
@@ -308,12 +249,12 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
   try {
     // Until the file is known to be taken in whole, Save must not write over it.
     file_read_whole_ = false;
-    TStrings& entries = ListBoxhosts->Items();
     HostsDecodeResult decoded;
     {
-      UpdateScope update(entries);            // one redraw for the whole file
-      if (entries.Count() != 0) ++removals_;  // a held pick cannot name a reloaded entry
-      entries.Clear();
+      RowsResetScope reset({ListBoxhosts}, entries_);
+      if (entries_.size() != 0) ++removals_;  // a held pick cannot name a reloaded entry
+      KeepFoundText();
+      entries_.Clear();
       if (HostsPath.empty()) return;
       platform::ReadResult read = services_.files.ReadWhole(HostsPath);
       switch (read.status) {
@@ -327,14 +268,14 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
           break;
       }
       // The bytes read become the entry list in place: no copy of a file of a million lines.
-      decoded = entries.TakeHostsText(std::move(read.bytes));
+      decoded = entries_.TakeHostsText(std::move(read.bytes));
     }
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
     file_read_whole_ = !decoded.stopped_at_nul;
     ShowLoadText();
     // The duplicate test's index of a big file is built while the user reads the load text,
     // not at the first Add.
-    ListBoxhosts->IndexWhenIdle();
+    if (!entries_.Indexed()) Idle().Add(this);
   } catch (...) {
     // Load shows nothing; file_read_whole_ stays false, so the part not loaded is kept safe.
   }
@@ -344,7 +285,7 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
-  EntriesSource text(ListBoxhosts->Items().lines());
+  EntriesSource text(entries_.lines());
   services_.files.SaveReplacingFrom(HostsPath, text);
 }
 
@@ -362,12 +303,13 @@ void TForm1::ButtonSeQingWangZhiTianJiaClick(TObject* /*sender*/) {
   }
   hostsData->SetText(NormaliseEntry(typed, services_.code_page));
   const AnsiString entry = hostsData->Text();
-  if (ListBoxhosts->FindStringExact(entry) >= 0) {
+  if (entries_.FindExact(entry) >= 0) {
     ShowMessage(kAlreadyThere);
     hostsData->Clear();
     return;
   }
-  ListBoxhosts->Items().Add(entry);
+  entries_.Add(entry);
+  ListBoxhosts->RowsAppended(1);
   ButtonSeQingWangZhiBaoCun->Click();
   ShowCountText();
   hostsData->Clear();
@@ -378,9 +320,13 @@ void TForm1::ButtonSeQingWangZhiShanChuClick(TObject* /*sender*/) {
     ShowMessage(kNothingToDelete);
     return;
   }
-  const std::size_t before = ListBoxhosts->Count();
-  ListBoxhosts->DeleteSelected();
-  if (ListBoxhosts->Count() != before) ++removals_;
+  if (ListBoxhosts->SelCount() != 0) {
+    const std::vector<std::uint8_t> flags = ListBoxhosts->SelectionFlags();
+    KeepFoundText();
+    entries_.DeleteFlagged(flags);
+    ListBoxhosts->RowsDeleted(flags);
+    ++removals_;
+  }
   ButtonSeQingWangZhiBaoCun->Click();
   ShowCountText();
 }
@@ -393,33 +339,20 @@ void TForm1::ButtonSearchClick(TObject* /*sender*/) {
     ShowMessage(kEmptyKeyword);
     return;
   }
-  TStrings& rows = ListBoxSearch->Items();
-  TStrings& numbers = ListBoxSearchNum->Items();
-  UpdateScope rows_update(rows);  // one redraw for the whole result
-  UpdateScope numbers_update(numbers);
-  // The numbers go first: numbers read from the rows' indices would otherwise be given them as
-  // the rows let go, and the rows would then fill new memory instead of their room.
-  numbers.Clear();
-  rows.Clear();
+  RowsResetScope reset({ListBoxSearch, ListBoxSearchNum}, found_);
   removals_when_rows_built_ = removals_;
-
-  const unsigned code_page = services_.code_page;
-  const TStrings& entries = ListBoxhosts->Items();
-  // The rows are some of the entries, named by their index, and a row's number is that index,
-  // read from the rows (until either list changes otherwise than at its end): room for all of
-  // them is made at once, in address space alone (memory not written costs nothing), so that a
-  // search that finds most of a big list fills each page once instead of growing its list by
-  // copying it. Where address space is scarce (a 32-bit process) the list grows as the rows come.
-  if constexpr (sizeof(void*) >= 8) {
-    rows.Reserve(entries.Count(), entries.lines().content_bytes());
-  }
-  const std::string pattern = AnsiLowerCase("*" + keyword + "*", code_page);
-  // Each entry lower-cased and matched, in order: the entries are scanned in bulk, and the rows
-  // and numbers of each run of matches are added at once.
-  FindMatchingLines(entries.lines(), pattern, code_page, [&](std::span<const std::size_t> matches) {
-    rows.AddLinesOf(entries, matches);
-    numbers.AddIndicesOf(rows, matches);
-  });
+  found_.clear();  // its room stays, for the next result
+  found_text_.reset();
+  const std::string pattern = AnsiLowerCase("*" + keyword + "*", services_.code_page);
+  // Each entry lower-cased and matched, in order; the entries are scanned in bulk.
+  FindMatchingLines(entries_.lines(), pattern, services_.code_page,
+                    [this](std::span<const std::size_t> matches) {
+                      try {
+                        found_.insert(found_.end(), matches.begin(), matches.end());
+                      } catch (const std::bad_alloc&) {
+                        throw EOutOfResources();
+                      }
+                    });
 }
 
 void TForm1::ListBoxSearchClick(TObject* /*sender*/) {
@@ -429,11 +362,11 @@ void TForm1::ListBoxSearchClick(TObject* /*sender*/) {
   }
   const auto row = static_cast<std::size_t>(index);
   EditNum->Clear();
-  EditNum->SetText(ListBoxSearchNum->Items()[row]);
+  EditNum->SetText(ListBoxSearchNum->Row(row));
   pick_held_ = true;
   removals_when_pick_rows_built_ = removals_when_rows_built_;
   // The rows are added before their numbers, so a row stands wherever a number does.
-  picked_entry_ = std::string(ListBoxSearch->Items().Strings(row));
+  picked_entry_ = ListBoxSearch->Row(row);
 }
 
 void TForm1::Button1Click(TObject* /*sender*/) {
@@ -442,17 +375,18 @@ void TForm1::Button1Click(TObject* /*sender*/) {
     return;
   }
   const int number = StrToInt(EditNum->Text());
-  TStrings& entries = ListBoxhosts->Items();
   // The number names the picked row's entry only while nothing has left the list since that
   // row was built; otherwise it may name a neighbour, which must never be deleted.
   const bool still_names_pick = pick_held_ && removals_when_pick_rows_built_ == removals_ &&
-                                number >= 0 && static_cast<std::size_t>(number) < entries.Count() &&
-                                entries[static_cast<std::size_t>(number)] == picked_entry_;
+                                number >= 0 && static_cast<std::size_t>(number) < entries_.size() &&
+                                entries_[static_cast<std::size_t>(number)] == picked_entry_;
   if (!still_names_pick) {
     ShowMessage(kPickIsStale);
     return;
   }
-  entries.Delete(static_cast<std::size_t>(number));
+  KeepFoundText();
+  entries_.Delete(static_cast<std::size_t>(number));
+  ListBoxhosts->RowsDeleted(static_cast<std::size_t>(number), 1);
   ++removals_;
   ButtonSeQingWangZhiBaoCun->Click();
   ShowCountText();

@@ -5,14 +5,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/EntryList.h"
 #include "core/Exceptions.h"
+#include "core/LineList.h"
 #include "core/Links.h"
 #include "platform/Platform.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Idle.h"
 #include "vcl/StdCtrls.h"
 
 namespace lindavar {
@@ -31,10 +36,11 @@ struct FormServices {
   unsigned code_page;  // the ANSI code page that entries and keywords are folded in
 };
 
-class TForm1 : public TForm {
+class TForm1 : public TForm, private IdleWork {
  public:
   // Builds every control from the layout and binds every event. FormCreate has not run yet.
   explicit TForm1(FormServices services);
+  ~TForm1() override;
 
   // The controls, by the names the program has always used for them.
   TStatusBar* StatusBar1 = nullptr;
@@ -83,6 +89,9 @@ class TForm1 : public TForm {
   // The hosts file's full path (ANSI code page), set once by FormCreate.
   std::string HostsPath;
 
+  // The entries ListBoxhosts shows: the hosts file's lines as loaded, and edited since.
+  EntryList& Entries() { return entries_; }
+
   // A shell folder's path by CSIDL number; empty when the shell gives none.
   std::string GetSpecialFolderPath(int csidl);
   // The count panel: the load text after Load, the count text after each saved change.
@@ -114,13 +123,25 @@ class TForm1 : public TForm {
   void Label20Click(TObject* sender);
 
  private:
-  void BuildControls();
+  void FindControls();
   void BindEvents();
+  void ShowRows();
   template <class T>
   T* Member(const std::string& name) const;
   void OpenLink(LinkLabel label);
+  // Builds a slice of the duplicate test's index while the user is idle.
+  bool DoIdleSlice() override;
+  // Before the entries change otherwise than by an Add: the found rows keep the texts they show.
+  void KeepFoundText();
+  std::string FoundRow(std::size_t row) const;
 
   FormServices services_;
+  EntryList entries_;
+  // The search's result: the index of each found entry, in order (ListBoxSearch shows their
+  // texts, ListBoxSearchNum the indices themselves), and those texts as they were found once the
+  // entries changed since.
+  std::vector<std::uint32_t> found_;
+  std::optional<LineList> found_text_;
 
   // False unless the last Load took in the whole file (or found none): Save must not write the
   // entry list over a file of which part was never read.

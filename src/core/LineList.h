@@ -1,10 +1,9 @@
-// A list of byte strings stored in one growing block: the store behind a list box's items,
-// cheap enough for a million lines (one span per line, no allocation per line).
+// A list of byte strings stored in one growing block: the store behind the entry list, cheap
+// enough for a million lines (one span per line, no allocation per line).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,13 +45,6 @@ class LineList {
   // `line` may be a line of this list. Throws std::length_error when the block would pass 4 GiB
   // (spans of two 32-bit numbers: half the memory of a million lines' places).
   void Append(std::string_view line);
-  // Appends the lines of `from` at `indices` (each < from.size(); `from` may be this list), with
-  // the room for all of them made at once. Throws std::length_error when the block would pass
-  // 4 GiB and std::bad_alloc when there is no memory, in both cases before anything changed.
-  void AppendLinesOf(const LineList& from, std::span<const std::size_t> indices);
-  // Appends each value as a line of its decimal digits (what IntToStr gives for it), with the
-  // same guarantees.
-  void AppendDecimals(std::span<const std::size_t> values);
   // Removes one line; the lines behind it move up by one. Throws std::out_of_range for an index
   // without a line.
   void Erase(std::size_t index);
@@ -70,9 +62,6 @@ class LineList {
   // a removal leaves that space larger than the live content (an adopted block's line ends count
   // as such space).
   std::size_t stored_bytes() const { return bytes_.size(); }
-  // The room the block and the spans have, used or not: lines appended within it move nothing.
-  std::size_t byte_capacity() const { return bytes_.capacity(); }
-  std::size_t line_capacity() const { return spans_.capacity(); }
 
   // The block and each line's place in it, for scans of many lines at once: lines lie in the
   // block in list order, each after the one before it, with at most unused space between them.
@@ -85,10 +74,6 @@ class LineList {
 
  private:
   void CompactIfWasteful();
-  // Room for `lines` more spans and `bytes` more bytes, the bytes counted as added (their lines
-  // are written next, with nothing that can throw); the offset where they start. Throws
-  // std::length_error past 4 GiB and std::bad_alloc, before anything changed.
-  std::size_t MakeRoomAtEnd(std::size_t lines, std::size_t bytes);
 
   ByteBlock bytes_;
   PodArray<Span> spans_;

@@ -1,9 +1,10 @@
 // The edit box's text and the list box: items, selection flags kept in step with every change,
-// the caret and anchor of extended selection, and the exact search through its entry index.
+// the caret and anchor of extended selection, for rows of its own or of its owner.
 #include "vcl/StdCtrls.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace lindavar {
 
@@ -50,42 +51,50 @@ void TEdit::SetText(std::string_view text) {
   Notify(Change::kText);
 }
 
-void TListBoxStrings::Appended(std::size_t first, std::size_t count) {
-  owner_.ItemsAppended(first, count);
-}
-void TListBoxStrings::Deleting(std::size_t first, std::size_t count) {
-  owner_.ItemsDeleting(first, count);
+void TListBoxStrings::Appended(std::size_t /*first*/, std::size_t count) {
+  owner_.RowsAppended(count);
 }
 void TListBoxStrings::Deleted(std::size_t first, std::size_t count) {
-  owner_.ItemsDeleted(first, count);
-}
-void TListBoxStrings::DeletingFlagged(const std::vector<std::uint8_t>& flags) {
-  owner_.ItemsFlaggedDeleting(flags);
+  owner_.RowsDeleted(first, count);
 }
 void TListBoxStrings::DeletedFlagged(const std::vector<std::uint8_t>& flags) {
-  owner_.ItemsFlaggedDeleted(flags);
+  owner_.RowsDeleted(flags);
 }
-void TListBoxStrings::Reset() { owner_.ItemsReset(); }
-void TListBoxStrings::UpdateEnded() { owner_.ItemsUpdateEnded(); }
+void TListBoxStrings::Reset() { owner_.RowsReset(Count()); }
+void TListBoxStrings::UpdateEnded() { owner_.Notify(Change::kItemsReset); }
 
 TListBox::TListBox(std::string name)
     : TWinControl(ControlKind::kListBox, std::move(name)), items_(*this) {
   SetColor(clWindow);
 }
 
-TListBox::~TListBox() { Idle().Remove(this); }
-
-void TListBox::IndexWhenIdle() {
-  if (!index_.Complete(items_.lines())) Idle().Add(this);
+void TListBox::SetStyle(TListBoxStyle style) {
+  items_.Clear();
+  style_ = style;
+  RowsReset(0);
 }
 
-bool TListBox::DoIdleSlice() { return index_.IndexSlice(items_.lines(), index_slice_lines_); }
+std::string TListBox::Row(std::size_t index) const {
+  if (index >= Count()) throw EListError(static_cast<long long>(index));
+  if (style_ == TListBoxStyle::lbStandard) return items_[index];
+  return OnData ? OnData(index) : std::string();
+}
 
-void TListBox::SetCodePage(unsigned code_page) { index_.SetCodePage(code_page); }
+void TListBox::Clear() {
+  if (style_ == TListBoxStyle::lbStandard) {
+    items_.Clear();
+  } else {
+    RowsReset(0);
+  }
+}
+
+void TListBox::Tell(Change what, std::size_t first, std::size_t count) {
+  if (!items_.Updating()) Notify(what, first, count);
+}
 
 void TListBox::MakeFlags() {
   if (!selected_.empty() || Count() == 0) return;
-  // With room for lines added later, so that the first Add after a big load moves nothing.
+  // With room for rows added later, so that the first Add after a big load moves nothing.
   selected_.reserve(Count() + Count() / 32 + 64);
   selected_.resize(Count(), 0);
 }
@@ -110,6 +119,11 @@ void TListBox::SetSelected(std::size_t index, bool selected) {
     --sel_count_;
   }
   Notify(Change::kSelection, index, 1);
+}
+
+std::vector<std::uint8_t> TListBox::SelectionFlags() const {
+  if (selected_.empty()) return std::vector<std::uint8_t>(Count(), 0);
+  return selected_;
 }
 
 int TListBox::ItemIndex() const {
@@ -140,27 +154,21 @@ void TListBox::SetItemIndex(int index) {
   Notify(Change::kSelection);
 }
 
-long long TListBox::FindStringExact(std::string_view text) const {
-  return index_.FindExact(items_.lines(), text);
-}
-
 void TListBox::DeleteSelected() {
-  if (sel_count_ == 0) return;
-  // A copy: the hooks rebuild selected_ while the flags are still being read.
-  const std::vector<std::uint8_t> flags = selected_;
-  items_.DeleteFlagged(flags);
+  if (sel_count_ == 0 || style_ != TListBoxStyle::lbStandard) return;
+  items_.DeleteFlagged(SelectionFlags());
 }
 
 void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret) {
   ApplySelection(selected, caret);
-  FireClick();
+  Click();
 }
 
 void TListBox::SetSelectionFromUser(const std::vector<std::size_t>& selected, int caret,
                                     int anchor) {
   ApplySelection(selected, caret);
   anchor_ = anchor >= 0 && static_cast<std::size_t>(anchor) < Count() ? anchor : -1;
-  FireClick();
+  Click();
 }
 
 void TListBox::ApplySelection(const std::vector<std::size_t>& selected, int caret) {
@@ -179,32 +187,36 @@ void TListBox::ApplySelection(const std::vector<std::size_t>& selected, int care
   caret_ = caret >= 0 && static_cast<std::size_t>(caret) < count ? caret : 0;
 }
 
-void TListBox::ItemsAppended(std::size_t first, std::size_t count) {
-  if (!selected_.empty()) selected_.resize(selected_.size() + count, 0);
-  if (!items_.Updating()) Notify(Change::kItemsAppended, first, count);
+void TListBox::RowsAppended(std::size_t count) {
+  if (count == 0) return;
+  const std::size_t first = count_;
+  count_ += count;
+  if (!selected_.empty()) selected_.resize(count_, 0);
+  Tell(Change::kItemsAppended, first, count);
 }
 
-void TListBox::ItemsDeleting(std::size_t first, std::size_t count) {
-  index_.Removing(items_.lines(), first, count);
-}
-
-void TListBox::ItemsDeleted(std::size_t first, std::size_t count) {
+void TListBox::RowsDeleted(std::size_t first, std::size_t count) {
+  if (first > count_ || count > count_ - first) throw EListError(static_cast<long long>(first));
+  if (count == 0) return;
+  count_ -= count;
   if (!selected_.empty()) {
     const auto begin = selected_.begin() + static_cast<std::ptrdiff_t>(first);
     const auto end = begin + static_cast<std::ptrdiff_t>(count);
     sel_count_ -= static_cast<std::size_t>(std::count(begin, end, std::uint8_t{1}));
     selected_.erase(begin, end);
-    if (Count() == 0) selected_.clear();  // no flags for no items
+    if (count_ == 0) selected_.clear();  // no flags for no rows
   }
   ClampCaret();
-  if (!items_.Updating()) Notify(Change::kItemsDeleted, first, count);
+  Tell(Change::kItemsDeleted, first, count);
 }
 
-void TListBox::ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags) {
-  index_.RemovingFlagged(items_.lines(), flags);
-}
-
-void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
+void TListBox::RowsDeleted(const std::vector<std::uint8_t>& flags) {
+  if (flags.size() != count_) {
+    throw std::invalid_argument("RowsDeleted: one flag per row expected");
+  }
+  const auto removed = static_cast<std::size_t>(
+      std::count_if(flags.begin(), flags.end(), [](std::uint8_t f) { return f != 0; }));
+  count_ -= removed;
   // The survivors keep their own selection flags, in their new places.
   sel_count_ = 0;
   if (!selected_.empty()) {
@@ -219,7 +231,7 @@ void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
     if (kept == 0) selected_.clear();
   }
   ClampCaret();
-  if (items_.Updating() || Peer() == nullptr) return;
+  if (items_.Updating() || Peer() == nullptr || removed == 0) return;
 
   // The runs from the last to the first, so that each range is still valid when it arrives
   // after the ones behind it were removed.
@@ -232,27 +244,23 @@ void TListBox::ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags) {
     const std::size_t end = i;
     while (i > 0 && flags[i - 1] != 0) --i;
     runs.push_back(ChangeInfo{Change::kItemsDeleted, i, end - i});
-    if (runs.size() > kMaxDeletedRunsToReport) break;
-  }
-  if (runs.empty()) return;
-  if (runs.size() > kMaxDeletedRunsToReport) {
-    Notify(Change::kItemsReset);
-    return;
+    if (runs.size() > kMaxDeletedRunsToReport) {
+      Notify(Change::kItemsReset);
+      return;
+    }
   }
   for (const ChangeInfo& run : runs) Notify(run.what, run.first, run.count);
 }
 
-void TListBox::ItemsReset() {
-  // The flags are made at the first selection: a load of a million lines writes none of them.
+void TListBox::RowsReset(std::size_t count) {
+  count_ = count;
+  // The flags are made at the first selection: a load of a million rows writes none of them.
   std::vector<std::uint8_t>().swap(selected_);
   sel_count_ = 0;
   caret_ = 0;
   anchor_ = -1;
-  index_.Reset();
-  if (!items_.Updating()) Notify(Change::kItemsReset);
+  Tell(Change::kItemsReset);
 }
-
-void TListBox::ItemsUpdateEnded() { Notify(Change::kItemsReset); }
 
 void TListBox::ClearSelection() {
   if (sel_count_ == 0) return;
@@ -272,7 +280,5 @@ std::size_t TListBox::SelectionAnchor() const {
   }
   return static_cast<std::size_t>(caret_);
 }
-
-void TListBox::FireClick() { Click(); }
 
 }  // namespace lindavar

@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/EntryIndex.h"
 #include "vcl/Controls.h"
-#include "vcl/Idle.h"
 
 namespace lindavar {
 
@@ -117,16 +116,14 @@ class TButton : public TWinControl {
 class TListBox;
 
 // The items of a list box: a TStrings that tells its list box of every change, so that the
-// selection flags and the exact search's index stay in step.
+// selection flags stay in step.
 class TListBoxStrings : public TStrings {
  public:
   explicit TListBoxStrings(TListBox& owner) : owner_(owner) {}
 
  protected:
   void Appended(std::size_t first, std::size_t count) override;
-  void Deleting(std::size_t first, std::size_t count) override;
   void Deleted(std::size_t first, std::size_t count) override;
-  void DeletingFlagged(const std::vector<std::uint8_t>& flags) override;
   void DeletedFlagged(const std::vector<std::uint8_t>& flags) override;
   void Reset() override;
   void UpdateEnded() override;
@@ -135,28 +132,48 @@ class TListBoxStrings : public TStrings {
   TListBox& owner_;
 };
 
+// lbStandard: the list holds its rows in Items(). lbVirtual (owner data): the list holds only
+// their count, selection and caret; each row's text is asked of OnData when it is painted or
+// read, so that a list of a million rows costs its owner nothing more than what it already
+// holds.
+enum class TListBoxStyle { lbStandard, lbVirtual };
+
 // A plain, unsorted list of lines. Multi-select lists use extended selection (Shift, Ctrl).
-// Items are bytes in the ANSI code page.
-class TListBox : public TWinControl, private IdleWork {
+// Rows are bytes in the ANSI code page.
+class TListBox : public TWinControl {
  public:
   explicit TListBox(std::string name);
-  ~TListBox() override;
 
+  TListBoxStyle Style() const { return style_; }
+  // Empties the list first.
+  void SetStyle(TListBoxStyle style);
+  // lbVirtual: the text of a row, given its index (below Count()).
+  std::function<std::string(std::size_t index)> OnData;
+
+  // lbStandard: the rows. A virtual list leaves them empty.
   TStrings& Items() { return items_; }
   const TStrings& Items() const { return items_; }
-  std::size_t Count() const { return items_.Count(); }
+  std::size_t Count() const { return count_; }
+  // The text row `index` shows (EListError when out of range), whatever the style.
+  std::string Row(std::size_t index) const;
+
+  // lbVirtual: what the owner changed in its rows, told after the change so that the selection
+  // follows as a native list box's does. An lbStandard list is told by its items.
+  void RowsAppended(std::size_t count);                      // at the end
+  void RowsDeleted(std::size_t first, std::size_t count);    // the ones behind move up
+  void RowsDeleted(const std::vector<std::uint8_t>& flags);  // one flag per former row
+  void RowsReset(std::size_t count);                         // replaced: none selected
 
   bool MultiSelect() const { return multi_select_; }
   void SetMultiSelect(bool on) { multi_select_ = on; }
   int ItemHeight() const { return item_height_; }
   void SetItemHeight(int height) { item_height_ = height; }
 
-  // The code page the exact search folds case in (set by the application at start).
-  void SetCodePage(unsigned code_page);
-
   bool Selected(std::size_t index) const;  // EListError when out of range
   void SetSelected(std::size_t index, bool selected);
   std::size_t SelCount() const { return sel_count_; }
+  // One flag per row, non-zero where the row is selected.
+  std::vector<std::uint8_t> SelectionFlags() const;
   // Single-select: the selected row, or -1. Multi-select: the caret index, the row last clicked
   // or moved to, whether that selected or deselected it; as with a native list box this is 0
   // when no row has been focused yet, the list being empty included.
@@ -165,18 +182,11 @@ class TListBox : public TWinControl, private IdleWork {
   // the caret, the selection stays. Tells the peer, fires nothing.
   void SetItemIndex(int index);
 
-  // The position of the first item equal to `text` when letter case is ignored, or -1: O(1)
-  // when there is none (core/EntryIndex.h), built at the first search and kept up from then on.
-  long long FindStringExact(std::string_view text) const;
-  // Builds that index in the idle time from now on, a slice of lines at a time, so that the
-  // first search after a big load costs no more than any other. Changes meanwhile are fine.
-  void IndexWhenIdle();
-  void SetIndexSliceLines(std::size_t lines) { index_slice_lines_ = lines > 0 ? lines : 1; }
-
-  // Removes every selected item in one pass (the rest keep their order); none is selected then.
-  // The caret keeps its index, clamped to the last item, as a native list box's focus does.
+  // lbStandard: removes every selected item in one pass (the rest keep their order); none is
+  // selected then. The caret keeps its index, clamped to the last item, as a native list box's
+  // focus does.
   void DeleteSelected();
-  void Clear() { items_.Clear(); }
+  void Clear();
 
   // Input from the user, for a front end that keeps the selection itself: the selected rows,
   // the caret and (where the front end knows it) the anchor of Shift's ranges, -1 for none.
@@ -191,21 +201,17 @@ class TListBox : public TWinControl, private IdleWork {
 
  private:
   friend class TListBoxStrings;
-  void ItemsAppended(std::size_t first, std::size_t count);
-  void ItemsDeleted(std::size_t first, std::size_t count);
-  void ItemsDeleting(std::size_t first, std::size_t count);
-  void ItemsFlaggedDeleting(const std::vector<std::uint8_t>& flags);
-  void ItemsFlaggedDeleted(const std::vector<std::uint8_t>& flags);
-  void ItemsReset();
-  void ItemsUpdateEnded();
-  void MakeFlags();  // the flags of every item, all clear, when there are none yet
+  // A change of the items is told to the peer at once, or as one reset when their update ends.
+  void Tell(Change what, std::size_t first = 0, std::size_t count = 0);
+  void MakeFlags();  // the flags of every row, all clear, when there are none yet
   void ApplySelection(const std::vector<std::size_t>& selected, int caret);  // state only
   void ClearSelection();
   void ClampCaret();
-  void FireClick();
 
+  TListBoxStyle style_ = TListBoxStyle::lbStandard;
   TListBoxStrings items_;
-  // One flag per item once anything was selected since the items were last reset, else empty
+  std::size_t count_ = 0;
+  // One flag per row once anything was selected since the rows were last reset, else empty
   // (nothing selected). sel_count_ > 0 implies the flags exist.
   std::vector<std::uint8_t> selected_;
   std::size_t sel_count_ = 0;
@@ -215,9 +221,6 @@ class TListBox : public TWinControl, private IdleWork {
   int anchor_ = -1;  // -1: none yet, the caret stands in
   bool multi_select_ = false;
   int item_height_ = 13;
-  bool DoIdleSlice() override;
-  mutable EntryIndex index_;
-  std::size_t index_slice_lines_ = std::size_t{1} << 17;  // some milliseconds of work
 };
 
 }  // namespace lindavar

@@ -120,6 +120,8 @@ TEST_F(FormTest, LoadBuildsTheDuplicateIndexInIdleTime) {
     EXPECT_THAT(Boxes(), IsEmpty());
     EXPECT_EQ(FileBytes(), std::string(kStartFile) + "127.0.0.1 b.com\r\n");
   }
+  form_.reset();  // a form closed before its index was built takes its work off the queue
+  EXPECT_TRUE(Idle().Empty());
 }
 
 TEST_F(FormTest, AddToAnEmptyListMakesTheOnlyEntryAndAnEmptyTextCanBeAddedOnce) {
@@ -149,7 +151,7 @@ TEST_F(FormTest, AddKeepsTheSelectionOfTheEntryList) {
 
 TEST_F(FormTest, AnEntryTheListRefusesIsNotWritten) {
   StartWithFile("a\r\n");
-  form().ListBoxhosts->Items().SetCapacityLimit(1);
+  form().Entries().SetCapacityLimit(1);
   Type(form().hostsData, "http://b");
   Press(form().ButtonSeQingWangZhiTianJia);
   EXPECT_THAT(Boxes(), ElementsAre(Error("Unable to insert a line.")));

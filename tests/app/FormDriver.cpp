@@ -75,7 +75,7 @@ void FormTest::ClickLabel(TLabel* label) {
 
 std::vector<std::string> FormTest::Lines(const TListBox* list) {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < list->Count(); ++i) lines.emplace_back(list->Items()[i]);
+  for (std::size_t i = 0; i < list->Count(); ++i) lines.push_back(list->Row(i));
   return lines;
 }
 

@@ -203,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnreadFiles,
 
 TEST_F(LoadSaveTest, AListThatRefusesALineLeavesTheFileUnwritable) {
   StartWithFile("a\r\nb\r\nc\r\n");
-  form().ListBoxhosts->Items().SetCapacityLimit(2);
+  form().Entries().SetCapacityLimit(2);
   Press(form().ButtonJiaZai);  // Load again: the list takes two of the three lines
   EXPECT_THAT(Boxes(), IsEmpty());
   EXPECT_THAT(Entries(), ElementsAre("a", "b"));
   EXPECT_EQ(Panel(), LoadText(3));  // from the first Load: a failed one shows nothing
-  form().ListBoxhosts->Items().SetCapacityLimit(100);
+  form().Entries().SetCapacityLimit(100);
   Press(form().ButtonSeQingWangZhiShanChu);
   EXPECT_THAT(Boxes(), ElementsAre(Error(NotReadWhole(hosts_path_))));
   EXPECT_EQ(FileBytes(), "a\r\nb\r\nc\r\n");

@@ -189,6 +189,9 @@ TEST_F(SearchTest, APickFromBeforeTheListWasLoadedAgainDeletesNothing) {
   support::WriteFileBytes(hosts_path_, "new\r\n127.0.0.1 www.example.com\r\n");
   Press(form().ButtonJiaZai);
   ASSERT_THAT(Entries(), ElementsAre("new", "127.0.0.1 www.example.com"));
+  // The rows still show the entries they were found as, and their numbers.
+  EXPECT_THAT(Rows(), ElementsAre(kEntries[1], kEntries[3], kEntries[4], kEntries[5]));
+  EXPECT_THAT(Numbers(), ElementsAre("1", "3", "4", "5"));
   DeletePicked();
   EXPECT_THAT(Boxes(), ElementsAre(Message(kPickIsStale)));
   EXPECT_THAT(Entries(), ElementsAre("new", "127.0.0.1 www.example.com"));
@@ -302,7 +305,7 @@ TEST_F(SearchTest, AnEmptiedKeywordAfterAPickLeavesOldRowsThatCanNoLongerBeUsed)
 TEST_F(SearchTest, APickWithoutANumberIsAListErrorAndKeepsTheHeldPick) {
   Search("example");
   Pick(1);
-  form().ListBoxSearchNum->Items().Delete(3);
+  form().ListBoxSearchNum->RowsDeleted(3, 1);  // a number list one row short
   Pick(3);
   EXPECT_THAT(Boxes(), ElementsAre(Error("List index out of bounds (3)")));
   EXPECT_EQ(form().EditNum->Text(), "3");

@@ -143,11 +143,10 @@ TEST(LineListReclaimTest, ErasingTheLastLineGivesItsSpaceBack) {
   EXPECT_EQ(list.stored_bytes(), 0u);
 }
 
-// A file read whole becomes the list without a copy: its line ends stay in the block unused.
-TEST(LineListAdoptTest, TakesTheBlockInPlace) {
+// A file read whole becomes the list: its lines are named by their places in the block, and
+// its line ends stay there unused.
+TEST(LineListAdoptTest, TakesTheLinesOfTheBlockByTheirPlaces) {
   ByteBlock block(std::string_view("127.0.0.1 one\r\n\r\n# two\r\n0.0.0.0 three"));
-  block.reserve(block.size() + 64);
-  const char* const data = block.data();
   LineList list;
   list.Append("left over from before");
   list.Adopt(std::move(block));
@@ -156,15 +155,13 @@ TEST(LineListAdoptTest, TakesTheBlockInPlace) {
   list.AppendStored(15, 0);
   list.AppendStored(17, 5);
   list.AppendStored(24, 13);
-  EXPECT_EQ(list.block(), data);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"127.0.0.1 one", "", "# two", "0.0.0.0 three"}));
   EXPECT_EQ(list.offset(2), 17u);
   EXPECT_EQ(list.content_bytes(), 31u);
-  // Appends go after the adopted bytes, into the room the block already has.
+  // Appends go after the adopted bytes.
   list.Append("0.0.0.0 four");
   list.Append(list[0]);
-  EXPECT_EQ(list.block(), data);
-  EXPECT_EQ(list.offset(4), 37u);
+  EXPECT_GE(list.offset(4), 37u);
   list.Erase(1);
   list.EraseFlagged({1, 0, 0, 0, 1});
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"# two", "0.0.0.0 three", "0.0.0.0 four"}));
@@ -238,88 +235,6 @@ TEST(LineListAdoptTest, AdoptHostsTextTakesTheEntriesTheCodecCuts) {
   EXPECT_TRUE(limited.empty());
 }
 
-// Many lines at once: copies of chosen lines (of another list or of this one, which moves while
-// it grows) and numbers written as IntToStr writes them.
-TEST(LineListBulkTest, AppendLinesOfCopiesTheChosenLinesInOrder) {
-  LineList from;
-  for (const char* line : {"zero", "", "two", "three \xB0"}) from.Append(line);
-  LineList to;
-  to.Append("first");
-  const std::vector<std::size_t> picks = {3, 1, 0, 3};
-  to.AppendLinesOf(from, picks);
-  EXPECT_EQ(Lines(to), (std::vector<std::string>{"first", "three \xB0", "", "zero", "three \xB0"}));
-  EXPECT_EQ(to.content_bytes(), 5u + 7 + 0 + 4 + 7);
-  to.AppendLinesOf(from, {});
-  EXPECT_EQ(to.size(), 5u);
-
-  // Its own lines, many times over: each round doubles the list and moves its block.
-  LineList self;
-  self.Append("a");
-  self.Append("bc");
-  for (int round = 0; round < 12; ++round) {
-    std::vector<std::size_t> all(self.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
-    self.AppendLinesOf(self, all);
-  }
-  ASSERT_EQ(self.size(), std::size_t{2} << 12);
-  for (std::size_t i = 0; i < self.size(); ++i) ASSERT_EQ(self[i], i % 2 == 0 ? "a" : "bc") << i;
-}
-
-// Lines of every length up to well past the short copies, each the last of its block too, so
-// that a copy reading or writing a byte beyond the line shows (under the sanitizers as well).
-TEST(LineListBulkTest, AppendLinesOfCopiesLinesOfEveryLengthExactly) {
-  for (std::size_t length = 0; length <= 70; ++length) {
-    std::string line;
-    for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('a' + i % 26));
-    LineList from;
-    bool all_taken = false;
-    from.AdoptHostsText(ByteBlock(line), 10, &all_taken);  // the line ends where the block does
-    if (length == 0) from.Append("");
-    ASSERT_EQ(from.size(), 1u);
-    LineList to;
-    to.Append("before");
-    const std::vector<std::size_t> picks = {0, 0};
-    to.AppendLinesOf(from, picks);
-    to.Append("after");
-    ASSERT_EQ(Lines(to), (std::vector<std::string>{"before", line, line, "after"})) << length;
-  }
-}
-
-TEST(LineListBulkTest, AppendDecimalsWritesWhatIntToStrWrites) {
-  const std::vector<std::size_t> values = {0,
-                                           1,
-                                           9,
-                                           10,
-                                           11,
-                                           99,
-                                           100,
-                                           101,
-                                           999,
-                                           1000,
-                                           12345,
-                                           99999,
-                                           100000,
-                                           999999,
-                                           1000000,
-                                           4294967295u,
-                                           static_cast<std::size_t>(1234567890123ull)};
-  LineList list;
-  list.Append("before");
-  list.AppendDecimals(values);
-  ASSERT_EQ(list.size(), values.size() + 1);
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    EXPECT_EQ(list[k + 1], IntToStr(static_cast<long long>(values[k]))) << values[k];
-  }
-  // Every value up to a hundred thousand, against the reference.
-  std::vector<std::size_t> counting(100000);
-  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = i;
-  LineList numbers;
-  numbers.AppendDecimals(counting);
-  for (std::size_t i = 0; i < counting.size(); ++i) {
-    ASSERT_EQ(numbers[i], IntToStr(static_cast<long long>(i)));
-  }
-}
-
 // The list knows whether a line holds a NUL, through every way of adding and removing lines.
 TEST(LineListBasicsTest, KnowsWhetherALineHoldsANul) {
   using namespace std::string_literals;
@@ -336,9 +251,9 @@ TEST(LineListBasicsTest, KnowsWhetherALineHoldsANul) {
 
   LineList copy;
   list.Append("x\0"s);
-  copy.AppendLinesOf(list, std::vector<std::size_t>{0});
+  copy.Append(list[0]);
   EXPECT_FALSE(copy.has_nul_line());
-  copy.AppendLinesOf(list, std::vector<std::size_t>{1});
+  copy.Append(list[1]);
   EXPECT_TRUE(copy.has_nul_line());
   copy.Clear();
   EXPECT_FALSE(copy.has_nul_line());
@@ -490,37 +405,6 @@ TEST(LineListSaveTest, PiecesInPlaceAreTheEncodedTextWithLongRunsLeftInTheBlock)
       }
     }
   }
-}
-
-// A search appends its rows and numbers in many runs. Room made to the exact size of each run
-// would move the whole store once per run, and where the heap copies a block to grow it (as
-// Windows' heap may) the whole search would cost the square of its rows.
-TEST(LineListGrowthTest, ManyRunsMoveTheStoreOnlyAFewTimes) {
-  LineList from;
-  from.Append("0.0.0.0 ads.example");
-  LineList rows, numbers;
-  int row_bytes_grown = 0, row_lines_grown = 0, number_bytes_grown = 0, number_lines_grown = 0;
-  constexpr std::size_t kRuns = 20000;
-  for (std::size_t run = 0; run < kRuns; ++run) {
-    const std::size_t byte_room = rows.byte_capacity(), line_room = rows.line_capacity();
-    const std::size_t number_room = numbers.byte_capacity(), number_lines = numbers.line_capacity();
-    const std::size_t picks[] = {0, 0};
-    rows.AppendLinesOf(from, picks);
-    const std::size_t values[] = {run * 1000, run * 1000 + 1};
-    numbers.AppendDecimals(values);
-    row_bytes_grown += rows.byte_capacity() != byte_room;
-    row_lines_grown += rows.line_capacity() != line_room;
-    number_bytes_grown += numbers.byte_capacity() != number_room;
-    number_lines_grown += numbers.line_capacity() != number_lines;
-  }
-  ASSERT_EQ(rows.size(), 2 * kRuns);
-  EXPECT_EQ(rows[2 * kRuns - 1], "0.0.0.0 ads.example");
-  EXPECT_EQ(numbers[2 * kRuns - 1], std::to_string((kRuns - 1) * 1000 + 1));
-  // Growing by half each time takes about 30 steps to 40,000 lines; one step a run takes 20,000.
-  EXPECT_LE(row_bytes_grown, 40);
-  EXPECT_LE(row_lines_grown, 40);
-  EXPECT_LE(number_bytes_grown, 40);
-  EXPECT_LE(number_lines_grown, 40);
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-// The list box's items: the exact search that ignores case, deleting the selected rows in one
-// pass, and the selection kept in step with every change of the items.
+// The list box's rows, its own or its owner's: deleting the selected rows in one pass, and the
+// selection kept in step with every change of the rows.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/AnsiText.h"
 #include "vcl/ListInput.h"
 #include "vcl/StdCtrls.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> ItemsOf(const TListBox& list) {
   std::vector<std::string> items;
-  for (std::size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.Items()[i]);
+  for (std::size_t i = 0; i < list.Count(); ++i) items.push_back(list.Row(i));
   return items;
 }
 
@@ -26,128 +26,6 @@ class ListBoxItemsTest : public ::testing::Test {
   }
   TListBox list_{"ListBoxhosts"};
 };
-
-TEST_F(ListBoxItemsTest, FindStringExactIgnoresCaseAndFindsTheFirst) {
-  Fill({"127.0.0.1 www.Example.com", "beta", "127.0.0.1 WWW.EXAMPLE.COM", "", "  ", "beta"});
-  struct Case {
-    std::string text;
-    long long found;
-  };
-  const std::vector<Case> cases = {
-      {"127.0.0.1 www.example.com", 0},  // the first of two equal when case is ignored
-      {"BETA", 1},
-      {"Beta", 1},
-      {"", 3},  // an empty text equals a blank item
-      {"  ", 4},
-      {" ", -1},
-      {"bet", -1},  // whole lines only
-      {"beta ", -1},
-      {"127.0.0.1 www.example.co", -1},
-      {"gamma", -1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(list_.FindStringExact(c.text), c.found) << "\"" << c.text << "\"";
-  }
-}
-
-TEST_F(ListBoxItemsTest, FindStringExactFollowsEveryChange) {
-  Fill({"Alpha", "beta", "ALPHA", "gamma"});
-  list_.Items().Delete(0);
-  EXPECT_EQ(list_.FindStringExact("alpha"), 1);  // the second one now comes first
-  list_.Items().Delete(1);
-  EXPECT_EQ(list_.FindStringExact("alpha"), -1);
-  EXPECT_EQ(list_.FindStringExact("GAMMA"), 1);
-
-  list_.Items().Add("Delta");
-  EXPECT_EQ(list_.FindStringExact("delta"), 2);
-
-  list_.SetMultiSelect(true);
-  list_.SetSelected(0, true);
-  list_.DeleteSelected();
-  EXPECT_EQ(list_.FindStringExact("beta"), -1);
-  EXPECT_EQ(list_.FindStringExact("delta"), 1);
-
-  list_.Items().SetText("one\r\ntwo\r\n");
-  EXPECT_EQ(list_.FindStringExact("delta"), -1);
-  EXPECT_EQ(list_.FindStringExact("TWO"), 1);
-
-  list_.Clear();
-  EXPECT_EQ(list_.FindStringExact("one"), -1);
-  EXPECT_EQ(list_.FindStringExact(""), -1);
-  list_.Items().Add("One");
-  EXPECT_EQ(list_.FindStringExact("ONE"), 0);
-}
-
-// A whole file goes in inside one update and joins the index at its end; removals made while
-// lines still wait for the index must leave it exact as well.
-TEST_F(ListBoxItemsTest, FindStringExactAfterLinesAddedInsideAnUpdate) {
-  Fill({"Kept", "gone"});
-  list_.Items().BeginUpdate();
-  for (int i = 0; i < 3000; ++i) list_.Items().Add("0.0.0.0 Host" + std::to_string(i));
-  list_.Items().Delete(1);     // an indexed line
-  list_.Items().Delete(2000);  // one still waiting: "0.0.0.0 Host1999"
-  EXPECT_EQ(list_.FindStringExact("0.0.0.0 HOST2999"), 2999);  // asked inside the update
-  list_.Items().Add("Last");
-  list_.SetMultiSelect(true);
-  list_.SetSelected(0, true);                  // indexed
-  list_.SetSelected(list_.Count() - 1, true);  // waiting
-  list_.DeleteSelected();
-  list_.Items().EndUpdate();
-  EXPECT_EQ(list_.FindStringExact("kept"), -1);
-  EXPECT_EQ(list_.FindStringExact("gone"), -1);
-  EXPECT_EQ(list_.FindStringExact("last"), -1);
-  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host1999"), -1);
-  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host0"), 0);
-  EXPECT_EQ(list_.FindStringExact("0.0.0.0 HOST2000"), 1999);
-  EXPECT_EQ(list_.FindStringExact("0.0.0.0 host2999"), 2998);
-  list_.Items().Add("New");
-  EXPECT_EQ(list_.FindStringExact("NEW"), 2999);
-}
-
-TEST_F(ListBoxItemsTest, FindStringExactKeepsTrackOfDuplicates) {
-  // The index holds each line as often as the list does: removing one copy keeps the other.
-  Fill({"dup", "DUP", "x"});
-  list_.Items().Delete(0);
-  EXPECT_EQ(list_.FindStringExact("dup"), 0);
-  list_.Items().Delete(0);
-  EXPECT_EQ(list_.FindStringExact("dup"), -1);
-}
-
-TEST_F(ListBoxItemsTest, FindStringExactFoldsInTheListsCodePage) {
-  // GBK: full-width capitals fold to their small letters; a trail byte that reads like an
-  // ASCII capital is not a letter and must not fold.
-  const std::string full_width_upper = "\xA3\xC1\xA3\xC2";  // "ＡＢ"
-  const std::string full_width_lower = "\xA3\xE1\xA3\xE2";  // "ａｂ"
-  const std::string trail_upper = "\x81\x41";
-  const std::string trail_lower = "\x81\x61";
-  ASSERT_EQ(AnsiLowerCase(full_width_upper, kCodePageGbk), full_width_lower);
-  ASSERT_EQ(AnsiLowerCase(trail_upper, kCodePageGbk), trail_upper);
-
-  Fill({"x", full_width_upper, trail_upper, "Host"});
-  list_.SetCodePage(kCodePageGbk);  // set after the fill: the index is rebuilt
-  EXPECT_EQ(list_.FindStringExact(full_width_lower), 1);
-  EXPECT_EQ(list_.FindStringExact(trail_upper), 2);
-  EXPECT_EQ(list_.FindStringExact(trail_lower), -1);
-  EXPECT_EQ(list_.FindStringExact("HOST"), 3);
-  list_.Items().Add("\xA3\xC3");  // "Ｃ", after the code page is set
-  EXPECT_EQ(list_.FindStringExact("\xA3\xE3"), 4);
-
-  // An ASCII text is placed without folding a copy of each line: the lines of its length with a
-  // byte from 0x80 before it equal no ASCII text, in GBK (0x41 after 0x81 is a trail byte) and in
-  // UTF-8; the ASCII line in another case is the one found.
-  for (const unsigned code_page : {kCodePageGbk, kCodePageUtf8}) {
-    TListBox list("ListBoxhosts");
-    list.SetCodePage(code_page);
-    for (const char* line : {"\x81\x41"
-                             "B",
-                             "\xC3\x81"
-                             "B",
-                             "X\x81\x41", "aAb"})
-      list.Items().Add(line);
-    EXPECT_EQ(list.FindStringExact("AAB"), 3) << code_page;
-    EXPECT_EQ(list.FindStringExact("xab"), -1) << code_page;
-  }
-}
 
 TEST_F(ListBoxItemsTest, DeleteSelectedKeepsOrderAndClearsTheSelection) {
   Fill({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
@@ -187,7 +65,6 @@ TEST_F(ListBoxItemsTest, DeleteSelectedOfEveryRowEmptiesTheList) {
   EXPECT_EQ(list_.Count(), 0u);
   EXPECT_EQ(list_.SelCount(), 0u);
   EXPECT_EQ(list_.ItemIndex(), 0);
-  EXPECT_EQ(list_.FindStringExact("a"), -1);
 }
 
 TEST_F(ListBoxItemsTest, FlaggedDeleteOfTheItemsKeepsTheSurvivorsSelection) {
@@ -216,27 +93,89 @@ TEST_F(ListBoxItemsTest, DeleteOfOneItemShiftsTheSelectionFlags) {
   EXPECT_EQ(list_.Count(), 3u);
 }
 
-TEST_F(ListBoxItemsTest, AMillionItemsWithAThousandSelected) {
-  constexpr std::size_t kItems = 1'000'000;
-  list_.SetMultiSelect(true);
-  list_.Items().BeginUpdate();
-  for (std::size_t i = 0; i < kItems; ++i) list_.Items().Add("127.0.0.1 host" + std::to_string(i));
-  list_.Items().EndUpdate();
-  for (std::size_t i = 0; i < kItems; i += 1000) list_.SetSelected(i + 7, true);
-  ASSERT_EQ(list_.SelCount(), 1000u);
-
-  list_.DeleteSelected();
-  ASSERT_EQ(list_.Count(), kItems - 1000);
-  EXPECT_EQ(list_.SelCount(), 0u);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < kItems; ++i) {
-    if (i % 1000 == 7) continue;
-    ASSERT_EQ(list_.Items()[kept], "127.0.0.1 host" + std::to_string(i)) << kept;
-    ++kept;
+// A virtual list: the rows are its owner's, asked for when read; the owner tells it of each
+// change after making it, and the selection follows as with rows of the list's own.
+class VirtualListTest : public ::testing::Test {
+ protected:
+  VirtualListTest() {
+    list_.SetStyle(TListBoxStyle::lbVirtual);
+    list_.SetMultiSelect(true);
+    list_.OnData = [this](std::size_t row) { return rows_[row]; };
   }
-  EXPECT_EQ(list_.FindStringExact("127.0.0.1 HOST7"), -1);
-  EXPECT_EQ(list_.FindStringExact("127.0.0.1 HOST999999"), static_cast<long long>(kItems - 1001));
-  EXPECT_EQ(list_.FindStringExact("127.0.0.1 host8"), 7);
+  void Reset(std::vector<std::string> rows) {
+    rows_ = std::move(rows);
+    list_.RowsReset(rows_.size());
+  }
+  std::vector<std::string> rows_;
+  TListBox list_{"ListBoxhosts"};
+};
+
+TEST_F(VirtualListTest, RowsAreAskedOfTheOwner) {
+  Reset({"a", "b", "c"});
+  EXPECT_EQ(list_.Count(), 3u);
+  EXPECT_EQ(list_.Items().Count(), 0u);
+  EXPECT_EQ(ItemsOf(list_), (std::vector<std::string>{"a", "b", "c"}));
+  rows_[1] = "B";  // a row changed in place is read as it is now
+  EXPECT_EQ(list_.Row(1), "B");
+  try {
+    list_.Row(3);
+    ADD_FAILURE() << "no error";
+  } catch (const EListError& error) {
+    EXPECT_EQ(error.Message(), "List index out of bounds (3)");
+  }
+  list_.Clear();
+  EXPECT_EQ(list_.Count(), 0u);
+}
+
+TEST_F(VirtualListTest, TheSelectionFollowsTheOwnersChanges) {
+  Reset({"0", "1", "2", "3", "4", "5"});
+  ClickItem(list_, 1, false, false);
+  ClickItem(list_, 3, false, true);
+  ClickItem(list_, 5, false, true);
+  rows_.push_back("6");
+  list_.RowsAppended(1);
+  EXPECT_FALSE(list_.Selected(6));
+  EXPECT_EQ(list_.SelectionFlags(), (std::vector<std::uint8_t>{0, 1, 0, 1, 0, 1, 0}));
+
+  rows_.erase(rows_.begin());
+  list_.RowsDeleted(0, 1);
+  EXPECT_EQ(list_.SelectionFlags(), (std::vector<std::uint8_t>{1, 0, 1, 0, 1, 0}));
+  EXPECT_EQ(list_.ItemIndex(), 5);  // the caret keeps its index, as a native list's focus does
+
+  const std::vector<std::uint8_t> flags = list_.SelectionFlags();
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (flags[i] == 0) kept.push_back(rows_[i]);
+  }
+  rows_ = kept;
+  list_.RowsDeleted(flags);
+  EXPECT_EQ(ItemsOf(list_), (std::vector<std::string>{"2", "4", "6"}));
+  EXPECT_EQ(list_.SelCount(), 0u);
+  EXPECT_EQ(list_.ItemIndex(), 2);  // clamped to the new last row
+  EXPECT_THROW(list_.RowsDeleted(3, 1), EListError);
+  EXPECT_THROW(list_.RowsDeleted(std::vector<std::uint8_t>{1}), std::invalid_argument);
+
+  ClickItem(list_, 1, false, false);
+  Reset({"x"});
+  EXPECT_EQ(list_.SelCount(), 0u);
+  EXPECT_EQ(list_.SelectionFlags(), (std::vector<std::uint8_t>{0}));
+  EXPECT_EQ(list_.ItemIndex(), 0);
+}
+
+TEST_F(VirtualListTest, AMillionRowsWithAThousandSelectedRemoved) {
+  constexpr std::size_t kRows = 1'000'000;
+  list_.OnData = [](std::size_t row) { return std::to_string(row); };
+  list_.RowsReset(kRows);
+  for (std::size_t i = 7; i < kRows; i += 1000) list_.SetSelected(i, true);
+  ASSERT_EQ(list_.SelCount(), 1000u);
+  list_.SetSelected(kRows - 1, true);
+  list_.SetSelected(kRows - 1, false);
+  const std::vector<std::uint8_t> flags = list_.SelectionFlags();
+  ASSERT_EQ(flags.size(), kRows);
+  list_.RowsDeleted(flags);
+  EXPECT_EQ(list_.Count(), kRows - 1000);
+  EXPECT_EQ(list_.SelCount(), 0u);
+  EXPECT_FALSE(list_.Selected(kRows - 1001));
 }
 
 // The selection against a model through random changes of items and selection: the flags are
@@ -296,7 +235,7 @@ TEST(ListBoxSelectionModelTest, SelectionFollowsEveryChangeOfTheItems) {
       model.assign(count, false);
       for (std::size_t row : rows) model[row] = true;
     } else if (op < 96) {
-      list.Items().TakeHostsText(ByteBlock("a\r\nb\r\nc"));  // a reload: nothing selected
+      list.Items().SetText("a\r\nb\r\nc");  // a reload: nothing selected
       model.assign(3, false);
     } else {
       list.Clear();

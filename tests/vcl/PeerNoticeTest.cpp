@@ -38,12 +38,12 @@ class MirrorPeer : public ControlPeer {
     switch (change.what) {
       case Change::kItemsReset:
         rows.clear();
-        for (std::size_t i = 0; i < list_.Count(); ++i) rows.emplace_back(list_.Items()[i]);
+        for (std::size_t i = 0; i < list_.Count(); ++i) rows.emplace_back(list_.Row(i));
         ++resets;
         break;
       case Change::kItemsAppended:
         for (std::size_t i = change.first; i < change.first + change.count; ++i) {
-          rows.emplace_back(list_.Items()[i]);
+          rows.emplace_back(list_.Row(i));
         }
         break;
       case Change::kItemsDeleted:
@@ -66,7 +66,7 @@ class MirrorPeer : public ControlPeer {
 
 std::vector<std::string> ItemsOf(const TListBox& list) {
   std::vector<std::string> items;
-  for (std::size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.Items()[i]);
+  for (std::size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.Row(i));
   return items;
 }
 
@@ -85,6 +85,35 @@ TEST(PeerNoticeTest, ListBoxAnnouncesAppendsDeletesAndResets) {
                       {Change::kItemsDeleted, 0, 1},
                       {Change::kItemsReset},
                       {Change::kItemsReset}}));
+}
+
+TEST(PeerNoticeTest, VirtualListAnnouncesWhatItsOwnerTellsIt) {
+  Log log;
+  std::vector<std::string> rows;
+  TListBox list("ListBoxSearch");
+  list.SetStyle(TListBoxStyle::lbVirtual);
+  list.OnData = [&rows](std::size_t row) { return rows[row]; };
+  auto mirror_owned = std::make_unique<MirrorPeer>(list);
+  MirrorPeer& mirror = *mirror_owned;
+  list.SetPeer(std::move(mirror_owned));
+  rows = {"a", "b", "c", "d", "e"};
+  list.RowsReset(rows.size());
+  rows.push_back("f");
+  list.RowsAppended(1);
+  rows.erase(rows.begin() + 1);
+  list.RowsDeleted(1, 1);
+  EXPECT_EQ(mirror.rows, rows);
+  rows = {"a", "e"};
+  list.RowsDeleted(std::vector<std::uint8_t>{0, 1, 1, 0, 1});
+  EXPECT_EQ(mirror.rows, rows);
+  EXPECT_EQ(mirror.resets, 1);
+
+  list.SetPeer(std::make_unique<RecordingPeer>(log));
+  list.RowsAppended(0);  // nothing to say
+  list.RowsDeleted(std::vector<std::uint8_t>{0, 0});
+  rows.clear();
+  list.RowsReset(0);
+  EXPECT_EQ(log, (Log{{Change::kItemsReset}}));
 }
 
 TEST(PeerNoticeTest, UpdateIsAnnouncedAsOneResetAtItsEnd) {
@@ -130,7 +159,7 @@ TEST(PeerNoticeTest, DeleteSelectedOfManyRunsIsOneReset) {
   list.DeleteSelected();
   EXPECT_EQ(log, (Log{{Change::kItemsReset}}));
   EXPECT_EQ(list.Count(), 500u);
-  EXPECT_EQ(list.Items()[0], "1");
+  EXPECT_EQ(list.Row(0), "1");
 }
 
 TEST(PeerNoticeTest, SelectionByTheProgramIsAnnouncedAndByANativeFrontEndNot) {

@@ -1,4 +1,4 @@
-// A list box as a model over the control's own items and a view of uniform rows: no item
+// A list box as a model over the control's rows and a view of uniform rows: no item
 // object per entry, so that a list of a million entries appears at once. Clicks and keys go to
 // the control's own rules of extended selection (those of a Windows list box); the view only
 // shows the selection and the caret the control then holds.
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/ListInput.h"
@@ -40,7 +42,8 @@ class ListModel : public QAbstractListModel {
     switch (role) {
       case Qt::DisplayRole:
       case Qt::AccessibleTextRole: {
-        std::string_view line = list_.Items()[row];
+        const std::string text = list_.Row(row);
+        std::string_view line = text;
         if (line.size() > kMaxShownBytes) line = line.substr(0, kMaxShownBytes);
         return AnsiToQString(line);
       }

@@ -1,12 +1,14 @@
 // A list box without data of its own: the window keeps only the number of rows and their
-// selection, and each visible row is drawn from the control's items, so that a list of a million
-// entries appears at once. The native list keeps the selection while the user works it; the
+// selection, and each visible row is drawn from the control's row text, so that a list of a
+// million entries appears at once. The native list keeps the selection while the user works it; the
 // program's changes are mirrored into it.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/StdCtrls.h"
@@ -52,15 +54,15 @@ class ListBoxPeer : public Win32Peer {
     const auto& list = static_cast<const TListBox&>(control());
     HDC dc = item.hDC;
     RECT area = item.rcItem;
-    const bool row_exists =
-        item.itemID != static_cast<UINT>(-1) && item.itemID < list.Items().Count();
+    const bool row_exists = item.itemID != static_cast<UINT>(-1) && item.itemID < list.Count();
     if ((item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) != 0) {
       if (row_exists) {
         const bool selected = (item.itemState & ODS_SELECTED) != 0;
         FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         SetBkMode(dc, TRANSPARENT);
-        std::string_view line = list.Items()[item.itemID];
+        const std::string row = list.Row(item.itemID);
+        std::string_view line = row;
         if (line.size() > kMaxDrawnBytes) line = line.substr(0, kMaxDrawnBytes);
         const std::wstring text = AnsiToWide(line);
         RECT text_area = area;
@@ -88,7 +90,7 @@ class ListBoxPeer : public Win32Peer {
   void ApplyState() override {
     const auto& list = static_cast<const TListBox&>(control());
     SendMessageW(hwnd(), LB_SETITEMHEIGHT, 0, form().scaling()(list.ItemHeight()));
-    SendMessageW(hwnd(), LB_SETCOUNT, list.Items().Count(), 0);
+    SendMessageW(hwnd(), LB_SETCOUNT, list.Count(), 0);
     MirrorSelection(false);
   }
 
@@ -111,7 +113,7 @@ class ListBoxPeer : public Win32Peer {
         // once, when drawing comes back on, not once for the count and again for the selection.
         const LRESULT top = SendMessageW(hwnd(), LB_GETTOPINDEX, 0, 0);
         SendMessageW(hwnd(), WM_SETREDRAW, FALSE, 0);
-        SendMessageW(hwnd(), LB_SETCOUNT, list.Items().Count(), 0);
+        SendMessageW(hwnd(), LB_SETCOUNT, list.Count(), 0);
         CopySelection();
         KeepTop(top);
         SendMessageW(hwnd(), WM_SETREDRAW, TRUE, 0);
@@ -138,9 +140,7 @@ class ListBoxPeer : public Win32Peer {
   }
 
   // Between the notices of one change the window may still count other rows than the control.
-  bool Synced() const {
-    return NativeCount() == static_cast<const TListBox&>(control()).Items().Count();
-  }
+  bool Synced() const { return NativeCount() == static_cast<const TListBox&>(control()).Count(); }
 
   void SetNativeCount(std::size_t count) {
     const LRESULT top = SendMessageW(hwnd(), LB_GETTOPINDEX, 0, 0);
@@ -173,7 +173,7 @@ class ListBoxPeer : public Win32Peer {
   // Puts the row that was at the top back there, where the list still has it.
   void KeepTop(LRESULT top) {
     const auto& list = static_cast<const TListBox&>(control());
-    if (top >= 0 && static_cast<std::size_t>(top) < list.Items().Count()) {
+    if (top >= 0 && static_cast<std::size_t>(top) < list.Count()) {
       SendMessageW(hwnd(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
     }
   }
@@ -181,7 +181,7 @@ class ListBoxPeer : public Win32Peer {
   // The control's selection and caret into the window, drawing left as it is.
   void CopySelection() {
     const auto& list = static_cast<const TListBox&>(control());
-    const std::size_t count = list.Items().Count();
+    const std::size_t count = list.Count();
     if (list.MultiSelect()) {
       SendMessageW(hwnd(), LB_SETSEL, FALSE, -1);
       std::size_t row = 0;
