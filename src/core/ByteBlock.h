@@ -27,7 +27,7 @@ class ByteBlock {
   std::string_view view() const noexcept { return {bytes_.data(), bytes_.size()}; }
 
   // Room for `bytes` in all (never less than the size); std::bad_alloc when there is no memory.
-  // The bytes kept do not change; a large new block gets the platform's large-block advice.
+  // The bytes kept do not change.
   void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
   // Room for at least `bytes` in all, grown by half at least: for bytes appended in many runs.
   void reserve_to_append(std::size_t bytes) { bytes_.reserve_to_append(bytes); }

@@ -11,8 +11,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/LargeBlock.h"
-
 namespace lindavar {
 
 template <class T>
@@ -97,17 +95,10 @@ class PodArray {
   }
   void Reallocate(std::size_t count) {
     if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-    const bool fresh = data_ == nullptr;
     void* moved = std::realloc(data_, count * sizeof(T));
     if (moved == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(moved);
     capacity_ = count;
-    // Advice counts for memory not yet touched: a fresh block, or the new tail of a grown one.
-    if (fresh) {
-      AdviseLargeBlock(data_, capacity_ * sizeof(T));
-    } else {
-      AdviseLargeBlock(data_ + size_, (capacity_ - size_) * sizeof(T));
-    }
   }
 
   T* data_ = nullptr;

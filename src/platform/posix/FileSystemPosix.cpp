@@ -3,11 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -18,9 +20,7 @@
 #include <utility>
 
 #include "core/Exceptions.h"
-#include "core/LargeBlock.h"
 #include "platform/Platform.h"
-#include "platform/posix/LargeBlockPosix.h"
 
 namespace lindavar::platform {
 
@@ -157,6 +157,22 @@ class LateCloser {
   std::thread thread_;
 };
 
+// Asks for transparent huge pages for the block a big file is read into, before its first touch:
+// one page fault per 2 MiB instead of one per 4 KiB, where faults are dear (a virtual machine).
+// Only the whole huge pages inside the block; a system without them refuses, and nothing changes.
+void AdviseHugePages(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 // Reads of a file another program keeps changing, before it counts as not read whole.
 constexpr int kChangingFileReads = 5;
 
@@ -265,7 +281,8 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
     // Read to the end rather than to st_size: some files (under /proc) report a size of 0.
     if (info.st_size > 0) {
       const auto size = static_cast<std::size_t>(info.st_size);
-      result.bytes.reserve(RoomForFileOf(size));  // advised as a large block
+      result.bytes.reserve(RoomForFileOf(size));
+      AdviseHugePages(result.bytes.data(), result.bytes.capacity());
     }
     // No share mode keeps another program from rewriting the file while it is read here: the
     // bytes count only when the file has the same size and times after the read as before it
@@ -382,9 +399,6 @@ void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& t
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 
 std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
-  // The program makes its file system first thing: from then on a big file's bytes and the
-  // entry list built from them get huge pages.
-  SetLargeBlockAdvice(&AdviseHugePages);
   return std::make_unique<PosixFileSystem>(faults);
 }
 
