@@ -35,16 +35,19 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Orvanta)
 set(CPACK_PACKAGE_CONTACT "Orvanta <lindavar@orvanta.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "hosts file editor for blocking web sites")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lindavar edits /etc/hosts to block web sites: type an address, press Add, and the line is\n"
-    "in the hosts file at once, saved safely. The window runs as the user; saving asks for the\n"
-    "administrator's password through polkit.")
+# One string: strings side by side in set() make a list, joined with semicolons.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Lindavar edits /etc/hosts to block web sites: type an address, press Add, and the line is\n"
+       "in the hosts file at once, saved safely. The window runs as the user; saving asks for the\n"
+       "administrator's password through polkit.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Saving goes through pkexec; polkitd decides and keeps the consent.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, polkitd")
+# Saving goes through pkexec; polkitd decides and keeps the consent. Every text of the window is
+# Chinese, and a desktop set up in another language may have no font that shows it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "pkexec, polkitd, fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 include(CPack)

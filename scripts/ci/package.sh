@@ -27,7 +27,16 @@ check() {  # check NAME COMMAND...: runs the command quietly, records the outcom
   fi
 }
 
+says_nothing() {  # says_nothing COMMAND...: succeeds when the command does and prints nothing
+  local out
+  out=$("$@" 2>&1) && [ -z "$out" ] && return 0
+  printf '%s\n' "$out"
+  return 1
+}
+
 echo "=== package: build"
+# A fresh clone has no build folder yet, and the logs go beside the build tree.
+mkdir -p build
 if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DLINDAVAR_TESTS=OFF >"$build.log" 2>&1 ||
   ! cmake --build "$build" -j "$(nproc)" >>"$build.log" 2>&1; then
@@ -37,7 +46,7 @@ if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_
 fi
 rm -f "$build"/lindavar_*.deb
 if ! (cd "$build" && cpack -G DEB >>../package.log 2>&1); then
-  tail -30 build/package.log
+  tail -30 "$build.log"
   echo "package: cpack failed"
   exit 1
 fi
@@ -56,6 +65,12 @@ echo "     Depends: $depends"
 for need in pkexec polkitd libc6 libstdc++6; do
   check "Depends names $need" grep -qE "(^|, )${need//+/\\+}( |,|\$)" <<<"$depends"
 done
+# Every text of the window is Chinese: without a font that has it, each is a row of empty boxes.
+check "Depends names a Chinese font (fonts-wqy-microhei or an alternative)" \
+  grep -qE "(^|, )fonts-wqy-microhei( \| fonts-[a-z0-9-]+)*(,|\$)" <<<"$depends"
+description=$(field Description)
+check "the description has no list separators at its lines' starts" \
+  test -z "$(grep '^ *;' <<<"$description")"
 
 echo "=== package: installed into an empty root ($root)"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
@@ -109,8 +124,9 @@ check "a message in English and in Chinese" \
   test "$(xpath 'count(//message[not(@xml:lang)])')" = 1 -a "$(xpath 'count(//message[@xml:lang="zh_CN"])')" = 1
 
 echo "=== package: the desktop file and icons"
-check "desktop-file-validate" desktop-file-validate "$root$desktop"
-for key in 'Name=Lindavar' 'Exec=lindavar' 'Icon=lindavar' 'Categories=System;Utility;'; do
+# desktop-file-validate exits 0 on a warning (two main categories, say): what it prints is the fault.
+check "desktop-file-validate, with nothing to say" says_nothing desktop-file-validate "$root$desktop"
+for key in 'Name=Lindavar' 'Exec=lindavar' 'Icon=lindavar' 'Categories=System;'; do
   check "desktop file: $key" grep -qxF "$key" "$root$desktop"
 done
 check "desktop file: a Chinese name" grep -q '^Name\[zh_CN\]=' "$root$desktop"
