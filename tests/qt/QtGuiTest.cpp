@@ -9,6 +9,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -18,10 +21,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +292,66 @@ TEST_F(QtGuiTest, ControlsShowTheirCaptionsColoursAndCursorsAndHiddenOnesStayHid
   EXPECT_GT(label->width(), before.width());
   EXPECT_EQ(label->pos(), before.topLeft());
   EXPECT_EQ(form().Label1->Width(), scale.Unscale(label->width()));
+}
+
+// The characters of `text` that neither `font` nor any font Qt falls back to has: each would be
+// drawn as an empty box.
+QString Unshown(const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  QString missing;
+  for (const char32_t ch : text.toUcs4()) {
+    if (!QChar::isSpace(ch) && !metrics.inFontUcs4(ch)) missing += QString::fromUcs4(&ch, 1);
+  }
+  return missing;
+}
+
+// Every text of the window is Chinese: on a machine without a font that has it (no Chinese font
+// installed, a desktop set up in another language) they would all be rows of empty boxes.
+TEST_F(QtGuiTest, EveryCaptionsCharactersAreInTheFontsTheWindowDrawsThemWith) {
+  StartShown("a\r\n");
+  struct Shown {
+    QString what;
+    QString text;
+    QFont font;
+  };
+  std::vector<Shown> shown = {{"the window's caption", Window()->windowTitle(), Window()->font()}};
+  for (QLabel* label : Window()->findChildren<QLabel*>()) {
+    shown.push_back({label->objectName(), label->text(), label->font()});
+  }
+  for (QPushButton* button : Window()->findChildren<QPushButton*>()) {
+    shown.push_back({button->objectName(), button->text(), button->font()});
+  }
+  for (QGroupBox* group : Window()->findChildren<QGroupBox*>()) {
+    shown.push_back({group->objectName(), group->title(), group->font()});
+  }
+  for (QTabBar* bar : Window()->findChildren<QTabBar*>()) {
+    for (int i = 0; i < bar->count(); ++i) shown.push_back({"a tab", bar->tabText(i), bar->font()});
+  }
+  for (QPlainTextEdit* memo : Window()->findChildren<QPlainTextEdit*>()) {
+    shown.push_back({memo->objectName(), memo->toPlainText(), memo->font()});
+  }
+  for (QLineEdit* line : Window()->findChildren<QLineEdit*>()) {
+    shown.push_back({line->objectName(), line->text(), line->font()});
+  }
+  // A box's text too: the one an Add of nothing opens.
+  on_box_ = [&](QDialog* box) {
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      shown.push_back({"a box", label->text(), label->font()});
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+  };
+  TypeInto(form().hostsData, "");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  ASSERT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress)));
+
+  QString all;
+  for (const Shown& s : shown) {
+    all += s.text;
+    EXPECT_EQ(Utf8(Unshown(s.text, s.font)), "")
+        << Utf8(s.what) << " \"" << Utf8(s.text) << "\" in " << Utf8(QFontInfo(s.font).family());
+  }
+  EXPECT_TRUE(all.contains(QStringLiteral("添加")) && all.contains(QStringLiteral("关于我们")))
+      << "the captions were not found: " << Utf8(all);
 }
 
 TEST_F(QtGuiTest, TheAboutPageShowsItsControlsAndALinkOpensItsAddress) {
