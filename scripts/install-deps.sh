@@ -5,7 +5,7 @@ set -euo pipefail
 
 want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-      wine wine32:i386 wine64 xvfb xauth locales fonts-wqy-microhei imagemagick
+      wine wine32:i386 wine64 xvfb xauth locales libc-l10n fonts-wqy-microhei imagemagick
       dpkg-dev desktop-file-utils libxml2-utils polkitd python3
       clang libclang-rt-14-dev
       # The Linux desktop program: Qt 6 Widgets, its xcb platform plugin (what it needs to run

@@ -1,5 +1,6 @@
 // POSIX conditions that make real saves fail, each undone at the end of its scope: a file size
-// limit, the rights of an unprivileged user, and a private mount table for bind mounts.
+// limit, the rights of an unprivileged user, and a private mount table for bind mounts and
+// read-only folders.
 #pragma once
 
 #ifndef _WIN32
@@ -81,6 +82,29 @@ class BindMount {
 
  private:
   std::string target_;
+  bool ok_ = false;
+};
+
+// `folder` seen read-only from here on (bound over itself, then the binding made read-only), as
+// /etc is on a read-only root: every write below it fails with EROFS.
+class ReadOnlyMount {
+ public:
+  explicit ReadOnlyMount(const std::string& folder) : folder_(folder) {
+    bound_ =
+        OwnMountTable() && ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    ok_ = bound_ &&
+          ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyMount() {
+    if (bound_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  ReadOnlyMount(const ReadOnlyMount&) = delete;
+  ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string folder_;
+  bool bound_ = false;
   bool ok_ = false;
 };
 

@@ -3,9 +3,22 @@
 
 #include <string>
 
+#include "core/Exceptions.h"
 #include "platform/Platform.h"
 #include "platform/SystemText.h"
+#include "support/ScopedLocale.h"
 #include "support/SystemErrors.h"
+#include "support/TempDir.h"
+#include "vcl/SysUtils.h"
+
+#ifndef _WIN32
+#include <errno.h>
+#include <string.h>
+
+#include <memory>
+
+#include "PosixScopes.h"
+#endif
 
 namespace lindavar::platform {
 namespace {
@@ -52,6 +65,48 @@ TEST(SystemErrorTextTest, DescribesTheCodesSaveReports) {
   EXPECT_EQ(SystemErrorText(support::FileNotFoundCode()), "No such file or directory");
 #endif
 }
+
+#ifndef _WIN32
+// The C library gives its texts in the locale's code set: under zh_CN.GBK, GBK bytes that the
+// window would show as mojibake were they taken for UTF-8.
+class GbkSystemTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!gbk_.ok()) GTEST_SKIP() << "no " << support::kGbkLocale << " locale";
+    // Chinese texts where the C library has its translations (libc-l10n).
+    char buffer[256];
+    if (std::string_view(strerror_r(EROFS, buffer, sizeof buffer)) == "Read-only file system") {
+      GTEST_SKIP() << "the C library has no Chinese texts here";
+    }
+  }
+
+  support::ScopedLocale gbk_{support::kGbkLocale};
+};
+
+TEST_F(GbkSystemTextTest, AnErrorCodesTextIsUtf8) {
+  EXPECT_EQ(SystemErrorText(EROFS), "只读文件系统");
+  EXPECT_EQ(SystemErrorText(EACCES), "权限不够");
+}
+
+TEST_F(GbkSystemTextTest, ASaveOntoAReadOnlyFileSystemSaysSoInChinese) {
+  support::TempDir dir;
+  const std::string folder = dir.File("etc");
+  support::MakeDirectory(folder);
+  const std::string hosts = folder + "/hosts";
+  support::WriteFileBytes(hosts, "127.0.0.1 localhost\n");
+  ReadOnlyMount read_only(folder);
+  if (!read_only.ok()) GTEST_SKIP() << "cannot mount here (needs root)";
+  const std::unique_ptr<FileSystem> files = MakeFileSystem();
+  ViewSource bytes("127.0.0.1 localhost\n127.0.0.1 a.test\n");
+  try {
+    files->SaveReplacingFrom(hosts, bytes);
+    ADD_FAILURE() << "saved onto a read-only file system";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(ErrorBoxText(error.Message()), "Cannot create file \"" + hosts + "\". 只读文件系统.");
+  }
+  EXPECT_EQ(support::ReadFileBytes(hosts), "127.0.0.1 localhost\n");
+}
+#endif  // _WIN32
 
 TEST(AnsiTextTest, ConvertsThroughTheCodePage) {
   const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87";  // "中文" in UTF-8

@@ -24,4 +24,10 @@ const char* CodesetOfCodePage(unsigned code_page);
 std::string ConvertCodeset(std::string_view in, const char* to, const char* from,
                            std::string_view replacement);
 
+// A text from the system (the C library's error texts, another program's messages), which comes
+// in the code set of the program's locale whatever it is, as UTF-8: as it is where that is
+// UTF-8 or the text ASCII; otherwise converted, a byte sequence the code set does not hold
+// becoming U+FFFD.
+std::string LocaleTextToUtf8(std::string_view text);
+
 }  // namespace lindavar::platform

@@ -1,6 +1,6 @@
 // POSIX text: the "ANSI code page" is that of the program's locale (UTF-8 or GBK), read each time
 // it is asked for, so that it follows setlocale; the program's own UTF-8 texts are converted to
-// it through iconv. Error texts come from strerror_r.
+// it through iconv. Error texts come from strerror_r, converted from the locale's code set.
 #include <iconv.h>
 #include <langinfo.h>
 #include <string.h>
@@ -105,10 +105,17 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return ConvertCodeset(ansi, "UTF-8", CodesetOfCodePage(code_page), "\xEF\xBF\xBD");
 }
 
+std::string LocaleTextToUtf8(std::string_view text) {
+  const char* codeset = nl_langinfo(CODESET);
+  if (IsAscii(text) || Squeezed(codeset) == "utf8") return std::string(text);
+  return ConvertCodeset(text, "UTF-8", codeset, "\xEF\xBF\xBD");
+}
+
 std::string SystemErrorText(unsigned long code) {
   char buffer[512] = {};
-  return TrimSystemText(
-      ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer));
+  // The C library gives its text in the locale's code set (GBK under zh_CN.GBK).
+  return TrimSystemText(LocaleTextToUtf8(
+      ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer)));
 }
 
 }  // namespace lindavar::platform
