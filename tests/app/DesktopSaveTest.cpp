@@ -73,10 +73,16 @@ TEST_F(DesktopSaveTest, ARefusalOrAFailureEndsAddAsAFailedSave) {
     std::string box;
   };
   const std::vector<Case> cases = {
-      {"authorisation refused", ScriptedRunner::Exit(126, "Not authorized\n"),
-       CannotCreate(denied)},
-      {"dialog dismissed", ScriptedRunner::Exit(126), CannotCreate(denied)},
-      {"writer not run", ScriptedRunner::Exit(127), CannotCreate(denied)},
+      {"authorisation refused",
+       ScriptedRunner::Exit(127, "Error executing command as another user: Not authorized\n"),
+       CannotCreate("Not authorized")},
+      {"dialog dismissed",
+       ScriptedRunner::Exit(126, "Error executing command as another user: Request dismissed\n"),
+       CannotCreate("Request dismissed")},
+      {"no authentication agent",
+       ScriptedRunner::Exit(127, "Error creating textual authentication agent: no tty\n"),
+       CannotCreate("No authentication agent found")},
+      {"writer not run, nothing said", ScriptedRunner::Exit(127), CannotCreate(denied)},
       {"cannot create",
        ScriptedRunner::Exit(platform::kWriterCannotCreate, "Read-only file system\n"),
        CannotCreate("Read-only file system")},
@@ -98,12 +104,13 @@ TEST_F(DesktopSaveTest, ARefusalOrAFailureEndsAddAsAFailedSave) {
   }
 }
 
-TEST_F(DesktopSaveTest, WithoutPkexecAddEndsInThePermissionError) {
+TEST_F(DesktopSaveTest, WithoutPkexecAddEndsInAnErrorNamingIt) {
   runner_.runnable = {kWriter};
   StartElevated("a\n");
   Type(form().hostsData, "127.0.0.1 b.com");
   Press(form().ButtonSeQingWangZhiTianJia);
-  EXPECT_THAT(Boxes(), ElementsAre(Error(CannotCreate(platform::SystemErrorText(EACCES)))));
+  EXPECT_THAT(Boxes(), ElementsAre(Error(CannotCreate(std::string(kPkexec) + ": " +
+                                                      platform::SystemErrorText(ENOENT)))));
   EXPECT_THAT(Entries(), ElementsAre("a", "127.0.0.1 b.com"));
   EXPECT_EQ(Panel(), LoadText(1));
   EXPECT_EQ(FileBytes(), "a\n");

@@ -15,9 +15,11 @@
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/HostsWriterProtocol.h"
+#include "support/ScopedLocale.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/ScriptedRunner.h"
 #include "support/TempDir.h"
+#include "vcl/SysUtils.h"
 
 namespace lindavar::platform {
 namespace {
@@ -61,6 +63,11 @@ class ElevatedSaveTest : public ::testing::Test {
   }
 
   std::vector<std::string> DiskCalls() const { return disk_.CallNames(); }
+
+  // The error box's whole text for a failed save of the hosts file.
+  std::string BoxOf(const std::string& reason) const {
+    return "Cannot create file \"" + Hosts() + "\". " + reason;
+  }
 
   TempDir dir_;
   support::ScriptedFileSystem disk_;
@@ -120,72 +127,117 @@ TEST_F(ElevatedSaveTest, AnEmptyListIsHandedOverAsNoBytes) {
   EXPECT_EQ(runner_.calls[0].input, "0\n");
 }
 
-TEST_F(ElevatedSaveTest, EveryFailureOfTheWritersWayEndsAsAFailedSave) {
-  const std::string denied = SystemErrorText(EACCES);
+// Each answer of pkexec or the writer, the error box it ends in, and the line the program
+// writes to its standard error.
+TEST_F(ElevatedSaveTest, EveryFailureOfTheWritersWayEndsAsAFailedSaveThatSaysWhy) {
   ProgramOutcome killed;
   killed.exited = false;
   ProgramOutcome killed_saying = killed;
   killed_saying.standard_error = "Killed\n";
   ProgramOutcome not_started;
-  not_started.start_error = ENOENT;
+  not_started.start_error = EACCES;
+  const std::string not_authorized =
+      "Error executing command as another user: Not authorized\n\nThis incident has been "
+      "reported.\n";
+  const std::string no_tty =
+      "Error creating textual authentication agent: Error opening current controlling terminal "
+      "for the process (`/dev/tty'): No such device or address\n";
   struct Case {
     const char* what;
     ProgramOutcome outcome;
-    std::string error;  // "" for the write error
+    std::string box;     // the error box's text after the path; "" for the write error
+    std::string logged;  // what the program writes to its standard error
   };
-  const std::string h = Hosts();
+  const std::string w = kWriter;
   const std::vector<Case> cases = {
-      {"refused",
-       ScriptedRunner::Exit(126, "Error executing command as another user: Not authorized\n"),
-       CreateError(h, denied)},
-      {"dismissed", ScriptedRunner::Exit(126), CreateError(h, denied)},
-      {"pkexec cannot run it", ScriptedRunner::Exit(127, "Cannot run program x\n"),
-       CreateError(h, denied)},
-      {"pkexec does not start", not_started, CreateError(h, denied)},
-      {"killed", killed, CreateError(h, denied)},
-      {"killed, saying why", killed_saying, CreateError(h, "Killed")},
+      {"dismissed",
+       ScriptedRunner::Exit(126, "Error executing command as another user: Request dismissed\n"),
+       "Request dismissed.", "Error executing command as another user: Request dismissed\n"},
+      {"dismissed, saying nothing", ScriptedRunner::Exit(126), "Request dismissed.", ""},
+      {"not authorised", ScriptedRunner::Exit(127, not_authorized), "Not authorized.",
+       "Error executing command as another user: Not authorized\n"},
+      {"no agent, no terminal for pkexec's own", ScriptedRunner::Exit(127, no_tty),
+       "No authentication agent found.", no_tty},
+      {"no agent",
+       ScriptedRunner::Exit(
+           127, "Error executing command as another user: No authentication agent found.\n"),
+       "No authentication agent found.",
+       "Error executing command as another user: No authentication agent found.\n"},
+      {"the writer gone by the time pkexec looks",
+       ScriptedRunner::Exit(127, "Error accessing " + w + ": No such file or directory\n"),
+       w + ": No such file or directory.",
+       "Error accessing " + w + ": No such file or directory\n"},
+      {"the writer will not start",
+       ScriptedRunner::Exit(127, "Error executing " + w + ": Permission denied\n"),
+       w + ": Permission denied.", "Error executing " + w + ": Permission denied\n"},
+      {"no polkitd", ScriptedRunner::Exit(127, "Error getting authority: Could not connect\n"),
+       "Error getting authority: Could not connect.",
+       "Error getting authority: Could not connect\n"},
+      {"pkexec ends saying nothing", ScriptedRunner::Exit(127), "Permission denied.", ""},
+      {"pkexec does not start", not_started, std::string(kPkexec) + ": Permission denied.", ""},
+      {"killed", killed, "Permission denied.", ""},
+      {"killed, saying why", killed_saying, "Killed.", "Killed\n"},
       {"cannot create", ScriptedRunner::Exit(kWriterCannotCreate, "Read-only file system\n"),
-       CreateError(h, "Read-only file system")},
-      {"cannot create, no reason", ScriptedRunner::Exit(kWriterCannotCreate),
-       CreateError(h, denied)},
+       "Read-only file system.", "Read-only file system\n"},
+      {"cannot create, no reason", ScriptedRunner::Exit(kWriterCannotCreate), "Permission denied.",
+       ""},
       {"reason after blank lines", ScriptedRunner::Exit(kWriterCannotCreate, "\n  \nNo space.\n"),
-       CreateError(h, "No space")},
-      {"write failed", ScriptedRunner::Exit(kWriterWriteFailed, "No space left on device\n"), ""},
+       "No space.", "No space.\n"},
+      {"write failed", ScriptedRunner::Exit(kWriterWriteFailed, "No space left on device\n"), "",
+       "No space left on device\n"},
       {"arguments", ScriptedRunner::Exit(kWriterArguments, "Argument list too long\n"),
-       CreateError(h, "Argument list too long")},
-      {"bad header", ScriptedRunner::Exit(kWriterBadHeader, "Bad message\n"),
-       CreateError(h, "Bad message")},
-      {"too large", ScriptedRunner::Exit(kWriterTooLarge, "File too large\n"),
-       CreateError(h, "File too large")},
+       "Argument list too long.", "Argument list too long\n"},
+      {"bad header", ScriptedRunner::Exit(kWriterBadHeader, "Bad message\n"), "Bad message.",
+       "Bad message\n"},
+      {"too large", ScriptedRunner::Exit(kWriterTooLarge, "File too large\n"), "File too large.",
+       "File too large\n"},
       {"input short", ScriptedRunner::Exit(kWriterInputShort, "No data available\n"),
-       CreateError(h, "No data available")},
+       "No data available.", "No data available\n"},
       {"input long", ScriptedRunner::Exit(kWriterInputLong, "Message too long\n"),
-       CreateError(h, "Message too long")},
+       "Message too long.", "Message too long\n"},
       {"input failed", ScriptedRunner::Exit(kWriterInputFailed, "Input/output error\n"),
-       CreateError(h, "Input/output error")},
+       "Input/output error.", "Input/output error\n"},
       {"out of memory", ScriptedRunner::Exit(kWriterOutOfMemory, "Cannot allocate memory\n"),
-       CreateError(h, "Cannot allocate memory")},
-      {"unexpected", ScriptedRunner::Exit(kWriterUnexpected, "odd\n"), CreateError(h, "odd")},
-      {"a code of its own", ScriptedRunner::Exit(1), CreateError(h, denied)},
+       "Cannot allocate memory.", "Cannot allocate memory\n"},
+      {"unexpected", ScriptedRunner::Exit(kWriterUnexpected, "odd\n"), "odd.", "odd\n"},
+      {"a code of its own", ScriptedRunner::Exit(1), "Permission denied.", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     runner_.outcomes = {c.outcome};
     ElevatingFileSystem files = Files(/*direct=*/false);
-    EXPECT_EQ(SaveError(files, kNew), c.error.empty() ? "Stream write error" : c.error);
+    ::testing::internal::CaptureStderr();
+    const std::string box = ErrorBoxText(SaveError(files, kNew));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
+    EXPECT_EQ(box, c.box.empty() ? "Stream write error." : BoxOf(c.box));
     EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
     EXPECT_EQ(dir_.Names(), std::vector<std::string>{"hosts"});
   }
   EXPECT_EQ(runner_.calls.size(), cases.size());
 }
 
-TEST_F(ElevatedSaveTest, AMissingPkexecOrWriterIsRefusedWithoutAskingForThePassword) {
+// pkexec's words come in the locale's code set, GBK here: the box shows them as the characters
+// they are.
+TEST_F(ElevatedSaveTest, WhatPkexecSaysInTheLocalesCodeSetIsShownAsItsCharacters) {
+  support::ScopedLocale gbk(support::kGbkLocale);
+  if (!gbk.ok()) GTEST_SKIP() << "no " << support::kGbkLocale << " locale";
+  const std::string said_gbk =
+      "\xD6\xBB\xB6\xC1\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\n";  // 只读文件系统
+  runner_.outcomes = {ScriptedRunner::Exit(kWriterCannotCreate, said_gbk)};
+  ElevatingFileSystem files = Files(/*direct=*/false);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ErrorBoxText(SaveError(files, kNew)), BoxOf("只读文件系统."));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), said_gbk) << "as it was said";
+}
+
+TEST_F(ElevatedSaveTest, AMissingPkexecOrWriterIsNamedWithoutAskingForThePassword) {
   for (const char* missing : {kPkexec, kWriter}) {
     SCOPED_TRACE(missing);
     runner_.runnable = {kPkexec, kWriter};
     runner_.runnable.erase(missing);
     ElevatingFileSystem files = Files(/*direct=*/false);
-    EXPECT_EQ(SaveError(files, kNew), CreateError(Hosts(), SystemErrorText(EACCES)));
+    EXPECT_EQ(ErrorBoxText(SaveError(files, kNew)),
+              BoxOf(std::string(missing) + ": No such file or directory."));
     EXPECT_TRUE(runner_.calls.empty());
     EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
   }

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "core/Exceptions.h"
 #include "platform/SystemText.h"
+#include "platform/posix/AnsiCodeset.h"
 #include "platform/posix/HostsWriterProtocol.h"
 
 namespace lindavar::platform {
@@ -18,18 +21,47 @@ bool MayWrite(const std::string& path) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-// The reason the writer gave: its first line that says something.
-std::string ReasonFrom(const std::string& standard_error) {
+// The first line of a program's standard error that says something, as the program wrote it (in
+// the locale's code set), without the spaces around it.
+std::string FirstLineOf(std::string_view standard_error) {
+  constexpr std::string_view kSpaces = " \t\r\v\f";
   std::size_t start = 0;
   while (start < standard_error.size()) {
     std::size_t end = standard_error.find('\n', start);
-    if (end == std::string::npos) end = standard_error.size();
-    std::string line = TrimSystemText(standard_error.substr(start, end - start));
-    std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos) return line.substr(first);
+    if (end == std::string_view::npos) end = standard_error.size();
+    const std::string_view line = standard_error.substr(start, end - start);
+    const std::size_t first = line.find_first_not_of(kSpaces);
+    if (first != std::string_view::npos) {
+      return std::string(line.substr(first, line.find_last_not_of(kSpaces) - first + 1));
+    }
     start = end + 1;
   }
   return "";
+}
+
+// A program that is not there to be run, in the words the system would use.
+std::string Missing(const std::string& program) { return program + ": " + SystemErrorText(ENOENT); }
+
+// pkexec's failures (exit 127) in its own words, where they tell the user what to do: the
+// agent that would have asked for the password, the authorisation refused, the writer missing.
+std::string PkexecReason(const std::string& said) {
+  if (said.find("Not authorized") != std::string::npos) return kNotAuthorizedText;
+  if (said.find("authentication agent") != std::string::npos) return kNoAgentText;
+  // "Error accessing PATH: REASON", "Error executing PATH: REASON".
+  for (const std::string_view lead : {"Error accessing ", "Error executing "}) {
+    if (said.starts_with(lead)) return said.substr(lead.size());
+  }
+  return said;
+}
+
+// Why the writer's way failed, for the error box.
+std::string WriterWayReason(const ProgramOutcome& outcome, const std::string& said,
+                            const std::string& launcher) {
+  if (outcome.start_error != 0) return launcher + ": " + SystemErrorText(outcome.start_error);
+  std::string reason = said;
+  if (outcome.exited && outcome.exit_code == kPkexecDismissed) reason = kDismissedText;
+  if (outcome.exited && outcome.exit_code == kPkexecFailed) reason = PkexecReason(said);
+  return reason.empty() ? SystemErrorText(EACCES) : reason;
 }
 
 }  // namespace
@@ -68,30 +100,23 @@ void ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource&
 }
 
 void ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes) {
-  const std::string refused = SystemErrorText(EACCES);
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));
   // Asking for the password is pointless when nothing could write afterwards.
-  if (!runner_.CanRun(writer_.launcher) || !runner_.CanRun(writer_.program)) {
-    throw EFCreateError(path, refused);
+  for (const std::string& program : {writer_.launcher, writer_.program}) {
+    if (!runner_.CanRun(program)) throw EFCreateError(path, Missing(program));
   }
   const std::string header = WriterInputHeader(bytes.size());
   // No timeout: the user may take a while to type the password.
   const ProgramOutcome outcome = runner_.Run({writer_.launcher, writer_.program}, {header, bytes},
                                              std::chrono::milliseconds(0));
-  if (outcome.start_error != 0) throw EFCreateError(path, refused);
-  const std::string reason = ReasonFrom(outcome.standard_error);
-  if (!outcome.exited) throw EFCreateError(path, reason.empty() ? refused : reason);
-  switch (outcome.exit_code) {
-    case kWriterDone:
-      return;
-    case kWriterWriteFailed:
-      throw EWriteError();
-    case 126:  // pkexec: not authorised, or the dialog was dismissed
-    case 127:  // pkexec: it could not run the writer
-      throw EFCreateError(path, refused);
-    default:
-      throw EFCreateError(path, reason.empty() ? refused : reason);
-  }
+  if (outcome.exited && outcome.exit_code == kWriterDone) return;
+  // What pkexec or the writer said goes to the program's own standard error as it was said, for
+  // whoever started the program from a terminal or reads the session's log.
+  const std::string said = FirstLineOf(outcome.standard_error);
+  if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+  if (outcome.exited && outcome.exit_code == kWriterWriteFailed) throw EWriteError();
+  throw EFCreateError(
+      path, WriterWayReason(outcome, TrimSystemText(LocaleTextToUtf8(said)), writer_.launcher));
 }
 
 }  // namespace lindavar::platform

@@ -15,6 +15,16 @@ namespace lindavar::platform {
 // (or create it, when missing) and the folder the temporary file is made in.
 bool CanWriteDirectly(const std::string& path);
 
+// pkexec's exit codes: the user dismissed the authentication dialog; anything else kept it from
+// running the writer (not authorised, no authentication agent, the writer missing).
+inline constexpr int kPkexecDismissed = 126;
+inline constexpr int kPkexecFailed = 127;
+
+// The reasons an error box gives for pkexec's failures, in its own words.
+inline constexpr const char* kDismissedText = "Request dismissed";
+inline constexpr const char* kNotAuthorizedText = "Not authorized";
+inline constexpr const char* kNoAgentText = "No authentication agent found";
+
 class ElevatingFileSystem final : public FileSystem {
  public:
   using DirectTest = std::function<bool(const std::string& path)>;
@@ -34,8 +44,10 @@ class ElevatingFileSystem final : public FileSystem {
   // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
   // other); otherwise through the writer. Every failure of the writer's way is the save's
   // failure as the direct way reports it: EWriteError when the writer could not write, replace
-  // or flush the file, EFCreateError with the writer's reason (or "Permission denied" when the
-  // authorisation was refused or cancelled, or pkexec or the writer is missing) for the rest.
+  // or flush the file, EFCreateError for the rest, with the reason: the dialog dismissed, not
+  // authorised, no authentication agent, pkexec or the writer missing ("PATH: No such file or
+  // directory"), pkexec's or the writer's own first line, or "Permission denied" where nothing
+  // said why. That first line also goes to standard error as it was said.
   void SaveReplacing(const std::string& path, std::string_view bytes) override;
   // The direct way writes the source's pieces as they come; the writer's way takes the bytes
   // whole.
