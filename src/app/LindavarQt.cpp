@@ -6,6 +6,7 @@
 #include <clocale>
 #include <memory>
 
+#include "app/QtNoDisplay.h"
 #include "app/QtProgramIcon.h"
 #include "app/Unit1.h"
 #include "platform/DesktopHosts.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
   platform::PrefetchingFileSystem files(
       *disk, HostsPathIn(shell->SpecialFolderPath(platform::kCsidlSystem), *shell));
 
+  NoDisplayExit no_display(argc > 0 ? argv[0] : "lindavar");
   QApplication application(argc, argv);
+  no_display.End();
   // Entries are bytes in the locale's code page (platform::AnsiCodePage follows the locale):
   // QApplication has set it from the environment; set here again, before anything reads the code
   // page, so that the program does not depend on Qt's doing so.
