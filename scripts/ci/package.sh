@@ -55,6 +55,13 @@ deb="$build/lindavar_${version}_amd64.deb"
 check "the package is named lindavar_${version}_amd64.deb" test -f "$deb"
 [ -f "$deb" ] || { echo "package: no package to check"; exit 1; }
 
+echo "=== package: the install command of the README and docs/linux.md, as it stands"
+for doc in README.md docs/linux.md; do
+  named=$(sed -n 's|^sudo apt install \(\./build/package/[^ ]*\.deb\).*|\1|p' "$doc")
+  check "$doc installs what was built (${named:-no install command})" \
+    test "$(compgen -G "${named:-none}")" = "./$deb"
+done
+
 echo "=== package: its control fields"
 field() { dpkg-deb -f "$deb" "$1"; }
 check "Package: lindavar" test "$(field Package)" = lindavar
