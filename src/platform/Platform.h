@@ -76,14 +76,17 @@ class FileSystem {
 
   // Puts `bytes` in the file's place so that it never holds anything but its former or its new
   // content: writes a temporary file beside it, flushes it, then replaces the file in one step
-  // that keeps its rights (ReplaceFileW / MoveFileExW; fsync + rename + folder fsync keeping
-  // owner and mode, or a write in place where the file is a mount point). An existing file must
-  // be open to writing by us, as it must be to be cut and rewritten; a rename alone would pass
-  // over its own rights. Raises EFCreateError (with `path`) when the file cannot be opened for
-  // writing or the temporary cannot be created, EWriteError when writing, flushing or replacing
-  // fails. After a failure the file holds its former bytes and no temporary file is left. A step
-  // refused because another program holds the file for a moment is tried again
-  // (kShareRetryTotalMs in all); a refusal of the rights is not.
+  // that keeps its rights and labels (ReplaceFileW / MoveFileExW; on POSIX owner, mode, ACLs and
+  // extended attributes given to the temporary, then fsync + rename + folder fsync). Where no
+  // rename can keep the file (a mount point, or an owner only root may give) it is written in
+  // place, with a whole copy of its former and of its new bytes on disk beside it meanwhile. An
+  // existing file must be open to writing by us, as it must be to be cut and rewritten; a rename
+  // alone would pass over its own rights. Raises EFCreateError (with `path`) when the file cannot
+  // be opened for writing, the temporary cannot be created or not given the file's labels,
+  // EWriteError when writing, flushing or replacing fails. After a failure the file holds its
+  // former bytes and no temporary file is left. A step refused because another program holds
+  // the file for a moment is tried again (kShareRetryTotalMs in all); a refusal of the rights is
+  // not. Temporary files of saves that died, older than kLeftoverAgeSeconds, are removed.
   virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
   // The same with the bytes taken from `source` as they are written. The real file systems write
   // each piece as it comes; this default gathers the bytes and saves them whole.
@@ -121,6 +124,8 @@ enum class FileStep {
   kOpenForWrite,     // opening the existing file for writing (the rights check, a write in place)
   kCreateTemporary,  // creating the temporary file beside it
   kWrite,            // one write of at most kFileChunk bytes
+  kLabel,            // giving a new file the labels of the one it stands for (POSIX: ACLs and
+                     // extended attributes)
   kFlush,            // flushing a written file to the disk
   kClose,            // closing the written temporary file (the handle is closed all the same)
   kReplace,          // putting the temporary in the file's place; on Windows a refusal with

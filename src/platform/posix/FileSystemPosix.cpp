@@ -1,7 +1,9 @@
 // The hosts file on a POSIX system: read whole, and replaced through a temporary file so that
 // it holds its former or its new bytes and nothing in between.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -20,7 +23,9 @@
 #include <utility>
 
 #include "core/Exceptions.h"
+#include "platform/BesideTheFile.h"
 #include "platform/Platform.h"
+#include "platform/posix/FileLabels.h"
 
 namespace lindavar::platform {
 
@@ -84,6 +89,39 @@ void SyncFolder(const std::string& folder) {
   Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) ::fsync(fd.get());
 }
+
+// Removes the temporary files of saves of `name` that a process which died left in the folder:
+// only those old enough that no running save can still be writing them, and only while the file
+// itself is there. What cannot be removed stays; the save goes on either way.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = TemporaryPrefix(name);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(prefix)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || now - info.st_mtim.tv_sec < kLeftoverAgeSeconds) {
+      continue;
+    }
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// The copies kept beside the file while it is written in place, removed at the end unless the
+// write in place could not be undone.
+struct GuardCopies {
+  ~GuardCopies() {
+    if (keep) return;
+    for (const std::string* copy : {&old_bytes, &new_bytes}) {
+      if (!copy->empty()) ::unlink(copy->c_str());
+    }
+  }
+  std::string old_bytes, new_bytes;
+  bool keep = false;
+};
 
 // A descriptor of the file about to be replaced, so that the rename does not free its blocks:
 // the last close does. Only the same regular file as was checked before writing; -1 when it
@@ -263,7 +301,28 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(fd) == 0;
   }
 
-  void WriteInPlace(const std::string& path, const std::string& target, SaveSource& source);
+  // How giving a new file the looks of another went.
+  enum class Made { kLike, kLabelRefused, kFailed };
+  // Gives a written temporary file the owner, labels and mode of the file at `target`
+  // (`original` its status), and flushes it. An owner that cannot be given is not a failure:
+  // `owner_kept` tells. On a failure errno says why.
+  Made MakeLike(int fd, const std::string& target, const struct stat& original, bool& owner_kept);
+
+  // Gives the written file `from` in `prefix` (its folder, with the slash) the name of a kept
+  // copy of `name` of this moment (or of the next free second), never over another file, and
+  // returns its path; empty, with errno set, on a failure.
+  std::string Place(const std::string& from, const std::string& prefix, const std::string& name,
+                    KeptCopy kind);
+
+  // Writes `bytes` to a new file beside `target` made like it, and places it as a kept copy;
+  // its path, or empty with errno set.
+  std::string WriteCopy(const std::string& target, const std::string& prefix,
+                        const std::string& name, std::string_view bytes,
+                        const struct stat& original, KeptCopy kind);
+
+  void WriteInPlace(const std::string& path, const std::string& target, const std::string& prefix,
+                    const std::string& name, const std::string& written, SaveSource& source,
+                    const struct stat& original);
 
   FaultHook* faults_;
   LateCloser late_closer_;  // last: it goes first, closing what it holds
@@ -314,6 +373,60 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
   return result;
 }
 
+PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const std::string& target,
+                                                const struct stat& original, bool& owner_kept) {
+  // Owner before mode: a change of owner clears the set-user-ID and set-group-ID bits. Only
+  // root may give a file away.
+  owner_kept = ::fchown(fd, original.st_uid, original.st_gid) == 0;
+  // The labels before the mode, which then sets an ACL's mask as the file's own.
+  if (Refused(FileStep::kLabel) || !CopyLabels(target, fd)) return Made::kLabelRefused;
+  if (::fchmod(fd, original.st_mode & 07777) != 0 || !Flush(fd, /*hooked=*/true)) {
+    return Made::kFailed;
+  }
+  return Made::kLike;
+}
+
+std::string PosixFileSystem::Place(const std::string& from, const std::string& prefix,
+                                   const std::string& name, KeptCopy kind) {
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = 0; second < 100; ++second) {
+    const std::string to = prefix + KeptCopyName(name, kind, now + second);
+    if (Refused(FileStep::kReplace)) return "";
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return to;
+    }
+    if (errno == EINVAL) {  // a file system that cannot refuse to replace: a link refuses
+      if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return to;
+      }
+    }
+    if (errno != EEXIST) return "";
+  }
+  return "";
+}
+
+std::string PosixFileSystem::WriteCopy(const std::string& target, const std::string& prefix,
+                                       const std::string& name, std::string_view bytes,
+                                       const struct stat& original, KeptCopy kind) {
+  std::string temp_path = prefix + TemporaryPrefix(name) + "XXXXXX";
+  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  if (!temp.valid()) return "";
+  TemporaryFile cleanup(temp_path);
+  ViewSource source(bytes);
+  bool owner_kept = false;
+  if (!WriteAll(temp.get(), source, /*hooked=*/true) ||
+      MakeLike(temp.get(), target, original, owner_kept) != Made::kLike || !temp.Close()) {
+    const int error = errno;
+    cleanup.Remove();
+    errno = error;
+    return "";
+  }
+  std::string placed = Place(temp_path, prefix, name, kind);
+  if (!placed.empty()) cleanup.Keep();
+  return placed;
+}
+
 void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   // The file must be writable, as it had to be when it was opened for writing and cut: a rename
   // needs only the folder's rights and would otherwise pass over the file's own.
@@ -336,37 +449,47 @@ void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& sou
   const std::string name = target.substr(prefix.size());
   if (name.empty()) throw EFCreateError(path, SystemErrorText(exists ? EISDIR : ENOENT));
   const std::string folder = prefix.empty() ? "." : prefix;
+  if (exists) RemoveLeftovers(folder, name);
 
-  std::string temp_path = prefix + "." + name + ".lindavar-XXXXXX";
+  std::string temp_path = prefix + TemporaryPrefix(name) + "XXXXXX";
   Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) throw EFCreateError(path, SystemErrorText(errno));
   TemporaryFile cleanup(temp_path);
 
   if (!WriteAll(temp.get(), source, /*hooked=*/true)) throw EWriteError();
-  // Owner before mode: a change of owner clears the set-user-ID and set-group-ID bits.
-  if (exists && ::fchown(temp.get(), original.st_uid, original.st_gid) != 0) {
-    // Only root may give a file away; without that right the file keeps its owner only when
-    // written where it is.
-    temp.Close();
-    cleanup.Remove();
-    WriteInPlace(path, target, source);
-    return;
+  bool owner_kept = true;
+  if (exists) {
+    switch (MakeLike(temp.get(), target, original, owner_kept)) {
+      case Made::kLike:
+        break;
+      case Made::kLabelRefused:  // never a relabelled file: it stays as it is, unsaved
+        throw EFCreateError(path, SystemErrorText(errno));
+      case Made::kFailed:
+        throw EWriteError();
+    }
+  } else if (::fchmod(temp.get(), 0644) != 0 || !Flush(temp.get(), /*hooked=*/true)) {
+    throw EWriteError();
   }
-  if (::fchmod(temp.get(), exists ? original.st_mode & 07777 : 0644) != 0) throw EWriteError();
-  if (!Flush(temp.get(), /*hooked=*/true)) throw EWriteError();
   const bool close_refused = Refused(FileStep::kClose);
   if (!temp.Close() || close_refused) throw EWriteError();
+  if (!owner_kept) {
+    // Without the right to give the file its owner, it keeps its owner only when written where
+    // it is.
+    cleanup.Keep();
+    WriteInPlace(path, target, prefix, name, temp_path, source, original);
+    return;
+  }
 
   Fd former(exists ? HoldFormer(target, original) : -1);
   int rename_error = 0;
   if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {
     rename_error = errno;
   }
-  if (rename_error == EBUSY || rename_error == EXDEV) {
+  if (exists && (rename_error == EBUSY || rename_error == EXDEV)) {
     // The file is a mount point (as /etc/hosts in a container) or lies on another file system
     // than its folder: nothing can take its place, so it is written where it is.
-    cleanup.Remove();
-    WriteInPlace(path, target, source);
+    cleanup.Keep();
+    WriteInPlace(path, target, prefix, name, temp_path, source, original);
     return;
   }
   if (rename_error != 0) throw EWriteError();
@@ -375,22 +498,41 @@ void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& sou
   late_closer_.Close(former.release());
 }
 
-// The one way of saving that cannot be atomic. The former bytes are kept in memory and written
-// back when the write fails, so that a full disk still leaves the file as it was.
+// The one way of saving that cannot be atomic, guarded by copies: before the file is written
+// where it is, its former bytes and the new ones (`written`, the save's flushed temporary file)
+// are each whole on disk beside it, under names that no clean-up removes, so that a process
+// killed or a power loss at any moment leaves the file whole or each copy whole. The copies go
+// once the write in place is flushed, or has been undone after a failure. A full disk that has
+// no room for them fails the save before the file is touched.
 void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& target,
-                                   SaveSource& source) {
+                                   const std::string& prefix, const std::string& name,
+                                   const std::string& written, SaveSource& source,
+                                   const struct stat& original) {
+  TemporaryFile written_cleanup(written);  // until it is a copy
   Fd fd(Open(FileStep::kOpenForWrite, target, O_RDWR));
   if (!fd.valid()) throw EFCreateError(path, SystemErrorText(errno));
   ByteBlock former;
   if (!ReadToEnd(fd.get(), former, /*hooked=*/false)) throw EWriteError();
+  GuardCopies copies;
+  copies.old_bytes = WriteCopy(target, prefix, name, former.view(), original, KeptCopy::kOld);
+  if (copies.old_bytes.empty()) throw EWriteError();
+  copies.new_bytes = Place(written, prefix, name, KeptCopy::kNew);
+  if (copies.new_bytes.empty()) throw EWriteError();
+  written_cleanup.Keep();
+  SyncFolder(prefix.empty() ? "." : prefix);
+
   if (WriteAll(fd.get(), source, /*hooked=*/true) &&
       ::ftruncate(fd.get(), static_cast<off_t>(source.size())) == 0 &&
       Flush(fd.get(), /*hooked=*/true)) {
     return;
   }
+  const int error = errno;
   ViewSource former_bytes(former.view());
-  WriteAll(fd.get(), former_bytes, /*hooked=*/false);
-  if (::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0) ::fsync(fd.get());
+  const bool undone = WriteAll(fd.get(), former_bytes, /*hooked=*/false) &&
+                      ::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0 &&
+                      ::fsync(fd.get()) == 0;
+  copies.keep = !undone;  // the file may be torn: the copies are what is whole
+  errno = error;
   throw EWriteError();
 }
 

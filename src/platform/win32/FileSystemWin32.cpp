@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/Exceptions.h"
+#include "platform/BesideTheFile.h"
 #include "platform/Platform.h"
 #include "platform/win32/Wide.h"
 
@@ -85,6 +86,35 @@ std::wstring UniqueSuffix() {
     suffix.push_back(digits[(seed >> 33) % 36]);
   }
   return suffix;
+}
+
+// Deletes the temporary files (and replaced files' backups) of saves of `name` that a process
+// which died left in the folder `prefix`: only those old enough that no running save can still
+// be writing them, and only while the file itself is there (a replacement that died half-way
+// may have left the file under its backup's name). What cannot be deleted stays; the save goes
+// on either way.
+void RemoveLeftovers(const std::wstring& prefix, const std::wstring& name) {
+  const std::wstring leftover = L"." + name + WideFromUtf8(kTemporaryMark);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + leftover + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME now_time;
+  GetSystemTimeAsFileTime(&now_time);
+  auto ticks = [](const FILETIME& time) {  // 100 ns each
+    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime);
+  };
+  const long long oldest_kept = ticks(now_time) - kLeftoverAgeSeconds * 10'000'000LL;
+  do {
+    // The pattern also matches short names: the long one must start as a leftover's does.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        std::wstring_view(found.cFileName).substr(0, leftover.size()) != leftover ||
+        ticks(found.ftLastWriteTime) > oldest_kept) {
+      continue;
+    }
+    DeleteFileW((prefix + found.cFileName).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // The errors another program's handle causes for as long as it holds the file: without sharing
@@ -356,13 +386,14 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
   const std::wstring prefix = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
   const std::wstring name = target.substr(prefix.size());
   if (name.empty()) throw EFCreateError(path, SystemErrorText(ERROR_PATH_NOT_FOUND));
+  if (exists) RemoveLeftovers(prefix, name);
 
   TemporaryFile temp_file;
   Handle out;
   std::wstring temp;
   DWORD create_error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-    temp = prefix + L"." + name + L".lindavar-" + UniqueSuffix();
+    temp = prefix + L"." + name + WideFromUtf8(kTemporaryMark) + UniqueSuffix();
     out.reset(Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW, retry));
     if (!out.valid()) {
       create_error = GetLastError();

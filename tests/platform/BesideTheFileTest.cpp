@@ -1,0 +1,94 @@
+// The files a save keeps or leaves beside the hosts file: the kept copies' names, the backups
+// past the newest few, and the temporary files of saves that died, which the next save removes
+// once they are old enough.
+#include "platform/BesideTheFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+namespace lindavar::platform {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+TEST(BesideTheFileTest, AKeptCopyIsNamedByItsKindAndTheLocalTime) {
+  const std::time_t when = LocalTime(2024, 3, 9, 7, 5, 4);
+  EXPECT_EQ(KeptCopyName("hosts", KeptCopy::kBackup, when),
+            "hosts.lindavar-backup-20240309-070504");
+  EXPECT_EQ(KeptCopyName("hosts", KeptCopy::kOld, when), "hosts.lindavar-old-20240309-070504");
+  EXPECT_EQ(KeptCopyName("hosts", KeptCopy::kNew, when + 60), "hosts.lindavar-new-20240309-070604");
+  EXPECT_EQ(TemporaryPrefix("hosts"), ".hosts.lindavar-");
+}
+
+TEST(BesideTheFileTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
+  const Names names = {
+      "hosts.lindavar-backup-20240102-000000",     "hosts.lindavar-backup-20231231-235959",
+      "hosts.lindavar-backup-20240101-120000",     "hosts",
+      "hosts.lindavar-new-20200101-000000",        "other.lindavar-backup-20000101-000000",
+      "hosts.lindavar-backup-2024010-000000",      "hosts.lindavar-backup-20240101-00000x",
+      "hosts.lindavar-backup-20240101-000000.bak", ".hosts.lindavar-backup-20000101-000000",
+  };
+  EXPECT_EQ(BackupsBeyond(names, "hosts", 1), (Names{"hosts.lindavar-backup-20231231-235959",
+                                                     "hosts.lindavar-backup-20240101-120000"}));
+  EXPECT_EQ(BackupsBeyond(names, "hosts", 3), Names{});
+  EXPECT_EQ(BackupsBeyond(names, "other", 0), Names{"other.lindavar-backup-20000101-000000"});
+}
+
+// A save removes its own kind's temporary files that are older than a save ever takes, and
+// nothing else: not a fresh one (another instance may be saving), not another file's, not a
+// kept copy, not a folder.
+TEST(BesideTheFileTest, ASaveRemovesOnlyItsOwnOldLeftovers) {
+  namespace fs = std::filesystem;
+  support::TempDir dir;
+  const std::string hosts = dir.File("hosts");
+  support::WriteFileBytes(hosts, "127.0.0.1 localhost\r\n");
+  struct Leftover {
+    const char* name;
+    int minutes_old;
+  };
+  const Leftover leftovers[] = {
+      {".hosts.lindavar-dead01", 11},
+      {".hosts.lindavar-dead02.old", 60 * 24},
+      {".hosts.lindavar-fresh1", 1},
+      {".other.lindavar-dead03", 60},
+      {"hosts.lindavar-old-20200101-000000", 60},
+      {"hosts.lindavar-backup-20200101-000000", 60},
+  };
+  const auto now = fs::file_time_type::clock::now();
+  for (const Leftover& leftover : leftovers) {
+    const std::string path = dir.File(leftover.name);
+    support::WriteFileBytes(path, "leftover");
+    fs::last_write_time(fs::path(path), now - std::chrono::minutes(leftover.minutes_old));
+  }
+  support::MakeDirectory(dir.File(".hosts.lindavar-folder"));
+  fs::last_write_time(fs::path(dir.File(".hosts.lindavar-folder")), now - std::chrono::hours(1));
+
+  MakeFileSystem()->SaveReplacing(hosts, "127.0.0.1 blocked.example\r\n");
+  EXPECT_EQ(
+      dir.Names(),
+      (Names{".hosts.lindavar-folder", ".hosts.lindavar-fresh1", ".other.lindavar-dead03", "hosts",
+             "hosts.lindavar-backup-20200101-000000", "hosts.lindavar-old-20200101-000000"}));
+  EXPECT_EQ(support::ReadFileBytes(hosts), "127.0.0.1 blocked.example\r\n");
+}
+
+}  // namespace
+}  // namespace lindavar::platform

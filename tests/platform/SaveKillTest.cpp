@@ -1,0 +1,169 @@
+// A save killed before each of its steps in turn, in a child process (as a crash or a kill -9
+// would end it): afterwards the hosts file holds exactly its former bytes or exactly the new
+// ones, or, while it was being written in place, a whole copy of each lies beside it. The
+// ordering of the flushes gives the same after a power loss.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LabelsPosix.h"
+#include "PosixScopes.h"
+#include "platform/Platform.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace lindavar::platform {
+namespace {
+
+#ifndef _WIN32
+
+using support::ReadFileBytes;
+using support::WriteFileBytes;
+
+constexpr int kKilled = 75;
+
+// Ends the process before the `at`-th step of the file layer.
+class KillAt final : public FaultHook {
+ public:
+  explicit KillAt(int at) : at_(at) {}
+  unsigned long Before(FileStep /*step*/) override {
+    if (++steps_ == at_) ::_exit(kKilled);
+    return 0;
+  }
+  void Wait(unsigned /*milliseconds*/) override {}
+
+ private:
+  int at_;
+  int steps_ = 0;
+};
+
+// Saves `bytes` over `path` in a child ended before its `at`-th step (as "nobody" when
+// `unprivileged`); true when it was ended there, false when the save was done first.
+bool SaveKilledAt(int at, const std::string& path, const std::string& bytes, bool unprivileged) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::unique_ptr<Unprivileged> nobody;
+    if (unprivileged) nobody = std::make_unique<Unprivileged>();
+    if (nobody && !nobody->ok()) ::_exit(2);
+    KillAt kill(at);
+    try {
+      MakeFileSystem(&kill)->SaveReplacing(path, bytes);
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_TRUE(code == 0 || code == kKilled) << "the save failed at step " << at;
+  return code == kKilled;
+}
+
+struct KillCase {
+  const char* what;
+  bool mounted;      // the hosts file bind-mounted: written in place
+  bool other_owner;  // saved by "nobody" into root's file: written in place to keep its owner
+  std::size_t former_size, new_size;
+};
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.what; }
+
+class SaveKillTest : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
+  const KillCase& c = GetParam();
+  support::TempDir dir;
+  const std::string hosts = dir.File("hosts");
+  // The bytes of the file as it is and as it is saved, in several pieces each, so that a kill
+  // comes between writes; the lines differ, so that a torn file shows.
+  std::string former, saved;
+  while (former.size() < c.former_size)
+    former += "127.0.0.1 former" + std::to_string(former.size()) + "\n";
+  while (saved.size() < c.new_size) saved += "0.0.0.0 new" + std::to_string(saved.size()) + "\r\n";
+  const std::string mounted = dir.File("mounted");
+  WriteFileBytes(hosts, "covered\r\n");
+  WriteFileBytes(mounted, "");
+  std::unique_ptr<BindMount> mount;
+  if (c.mounted) {
+    mount = std::make_unique<BindMount>(mounted, hosts);
+    if (!mount->ok()) GTEST_SKIP() << "no right to mount here";
+  }
+  ASSERT_TRUE(SetLabel(mounted, "user.origin", "blocklist"));
+  const std::string& original = c.mounted ? mounted : hosts;
+  if (c.other_owner) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(hosts.c_str(), 0666), 0);
+  }
+
+  struct stat info {};
+  ASSERT_EQ(::stat(hosts.c_str(), &info), 0);
+  const ino_t inode = info.st_ino;
+  int at = 1;
+  for (;; ++at) {
+    SCOPED_TRACE("killed before step " + std::to_string(at));
+    WriteFileBytes(original, former);
+    ASSERT_TRUE(SetLabel(original, "user.origin", "blocklist"));
+    const bool killed = SaveKilledAt(at, hosts, saved, c.other_owner);
+    const auto now = ReadFileBytes(hosts);
+    std::string old_copy, new_copy;
+    for (const std::string& name : dir.Names()) {
+      const std::string path = dir.File(name);
+      if (name.starts_with("hosts.lindavar-old-")) {
+        old_copy = path;
+      } else if (name.starts_with("hosts.lindavar-new-")) {
+        new_copy = path;
+      } else if (name != "hosts" && name != "mounted") {
+        EXPECT_TRUE(name.starts_with(".hosts.lindavar-")) << name;  // a temporary: removed later
+      }
+    }
+    const bool whole = now == former || now == saved;
+    const bool copies = !old_copy.empty() && !new_copy.empty() &&
+                        ReadFileBytes(old_copy) == former && ReadFileBytes(new_copy) == saved;
+    EXPECT_TRUE(whole || copies) << "a torn file and no copies";
+    if (copies) {
+      EXPECT_EQ(LabelsOf(old_copy), LabelsOf(original));
+      EXPECT_EQ(LabelsOf(new_copy), LabelsOf(original));
+    }
+    for (const std::string& name : dir.Names()) {
+      if (name != "hosts" && name != "mounted") std::remove(dir.File(name).c_str());
+    }
+    if (!killed) {
+      EXPECT_TRUE(now == saved);
+      struct stat after {};
+      ASSERT_EQ(::stat(hosts.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino == inode, c.mounted || c.other_owner) << "written in place";
+      break;
+    }
+  }
+  EXPECT_GT(at, 5) << "too few steps to have tried much";
+}
+
+constexpr std::size_t kPiece = kFileChunk;
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SaveKillTest,
+    ::testing::Values(KillCase{"replaced", false, false, 2 * kPiece + 10, 3 * kPiece + 10},
+                      KillCase{"in place, longer", true, false, 2 * kPiece + 10, 3 * kPiece + 10},
+                      KillCase{"in place, shorter", true, false, 3 * kPiece + 10, kPiece + 10},
+                      KillCase{"in place, another owner's", false, true, 2 * kPiece, kPiece}),
+    [](const ::testing::TestParamInfo<KillCase>& param) {
+      std::string name;
+      for (const char* c = param.param.what; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name.push_back(*c);
+      }
+      return name;
+    });
+
+#endif  // _WIN32
+
+}  // namespace
+}  // namespace lindavar::platform
