@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -80,7 +81,9 @@ TEST(BesideTheFileTest, ASaveRemovesOnlyItsOwnOldLeftovers) {
     fs::last_write_time(fs::path(path), now - std::chrono::minutes(leftover.minutes_old));
   }
   support::MakeDirectory(dir.File(".hosts.lindavar-folder"));
-  fs::last_write_time(fs::path(dir.File(".hosts.lindavar-folder")), now - std::chrono::hours(1));
+  std::error_code refused;  // Windows sets no folder's time this way; a fresh one stays anyway
+  fs::last_write_time(fs::path(dir.File(".hosts.lindavar-folder")), now - std::chrono::hours(1),
+                      refused);
 
   MakeFileSystem()->SaveReplacing(hosts, "127.0.0.1 blocked.example\r\n");
   EXPECT_EQ(

@@ -95,6 +95,12 @@ std::vector<FaultRow> Rows() {
       {"the flush", {{FileStep::kFlush, IoErrorCode()}}, Outcome::kWriteError},
       {"the close", {{FileStep::kClose, IoErrorCode()}}, Outcome::kWriteError},
       {"the replacement refused", {{FileStep::kReplace, AccessDeniedCode()}}, Outcome::kWriteError},
+      {"the file's labels cannot be given to the new file",
+       {{FileStep::kLabel, AccessDeniedCode()}},
+       Outcome::kCreateError,
+       AccessDeniedCode(),
+       0,
+       true},
       // No rights is never waited for: the user is told at once.
       {"no rights, asked once",
        {{FileStep::kOpenForWrite, AccessDeniedCode(), 0, kForever}},
@@ -168,12 +174,6 @@ std::vector<FaultRow> Rows() {
   // The copy of the former bytes is written (one piece) and flushed after the temporary file.
   constexpr int kCopyWrites = 1;
   const std::vector<FaultRow> in_place = {
-      {"a label cannot be given to the new file",
-       {{FileStep::kLabel, EPERM}},
-       Outcome::kCreateError,
-       EPERM,
-       0,
-       true},
       {"the rename refused (a mount point): written in place",
        {{FileStep::kReplace, EBUSY}},
        Outcome::kSaved,

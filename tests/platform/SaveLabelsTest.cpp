@@ -152,6 +152,12 @@ TEST_F(SaveLabelsTest, AFileWrittenInPlaceKeepsItsLabels) {
 
 #else  // _WIN32
 
+std::string Utf8FromWideForTest(const std::wstring& wide) {
+  std::string narrow;
+  for (wchar_t c : wide) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return narrow;
+}
+
 // The file's access list in the system's text form; empty when none can be read.
 std::wstring AccessListOf(const std::string& path) {
   const std::wstring wide = WidePath(path);
@@ -184,18 +190,21 @@ bool SetAccessList(const std::string& path, const wchar_t* list) {
 }
 
 // ReplaceFileW gives the replacement the replaced file's security descriptor: an access list of
-// its own (administrators may change it, everyone may read it, none inherited) stays so.
+// its own (administrators may change it, no one else may even read it) stays as the system
+// reports it. Wine keeps no descriptor on disk, only the Unix mode it maps an access list to (an
+// access list that reads back otherwise is that mapping), which the replacement keeps too.
 TEST(SaveLabelsTest, TheReplacementKeepsTheFilesAccessList) {
   support::TempDir dir;
   const std::string hosts = dir.File("hosts");
   WriteFileBytes(hosts, kFormer);
-  const wchar_t* const list = L"D:P(A;;FA;;;BA)(A;;FR;;;WD)";
-  ASSERT_TRUE(SetAccessList(hosts, list));
+  const std::wstring fresh = AccessListOf(hosts);
+  ASSERT_TRUE(SetAccessList(hosts, L"D:P(A;;FA;;;BA)"));
   const std::wstring before = AccessListOf(hosts);
-  if (before != list) GTEST_SKIP() << "this file system keeps no access list of a file's own";
+  ASSERT_NE(before, L"");
+  ASSERT_NE(before, fresh) << "the access list was not changed";
   MakeFileSystem()->SaveReplacing(hosts, kNew);
   EXPECT_EQ(ReadFileBytes(hosts), kNew);
-  EXPECT_EQ(AccessListOf(hosts), before);
+  EXPECT_EQ(AccessListOf(hosts), before) << Utf8FromWideForTest(AccessListOf(hosts));
 }
 
 #endif  // _WIN32

@@ -301,6 +301,10 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(fd) == 0;
   }
 
+  // True, with its status in `original`, when the file exists; raises EFCreateError when it
+  // exists but may not be written.
+  bool ProbeWritable(const std::string& path, struct stat& original);
+
   // How giving a new file the looks of another went.
   enum class Made { kLike, kLabelRefused, kFailed };
   // Gives a written temporary file the owner, labels and mode of the file at `target`
@@ -427,20 +431,21 @@ std::string PosixFileSystem::WriteCopy(const std::string& target, const std::str
   return placed;
 }
 
-void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+bool PosixFileSystem::ProbeWritable(const std::string& path, struct stat& original) {
   // The file must be writable, as it had to be when it was opened for writing and cut: a rename
   // needs only the folder's rights and would otherwise pass over the file's own.
-  struct stat original {};
-  bool exists = false;
-  {
-    Fd probe(Open(FileStep::kOpenForWrite, path, O_WRONLY));
-    if (probe.valid()) {
-      if (::fstat(probe.get(), &original) != 0) throw EFCreateError(path, SystemErrorText(errno));
-      exists = true;
-    } else if (errno != ENOENT) {
-      throw EFCreateError(path, SystemErrorText(errno));
-    }
+  Fd probe(Open(FileStep::kOpenForWrite, path, O_WRONLY));
+  if (probe.valid()) {
+    if (::fstat(probe.get(), &original) != 0) throw EFCreateError(path, SystemErrorText(errno));
+    return true;
   }
+  if (errno != ENOENT) throw EFCreateError(path, SystemErrorText(errno));
+  return false;
+}
+
+void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+  struct stat original {};
+  const bool exists = ProbeWritable(path, original);
 
   // Replace the file a symbolic link points to, not the link.
   const std::string target = exists ? RealPathOf(path) : path;

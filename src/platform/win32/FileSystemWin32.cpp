@@ -290,6 +290,53 @@ class WindowsFileSystem final : public FileSystem {
     return true;
   }
 
+  // True when the file exists and may be written; raises EFCreateError when it exists but may
+  // not, or its folder is not there.
+  bool ProbeWritable(const std::string& path, const std::wstring& target, ShareRetry& retry);
+
+  // Writes every byte of the source, a piece at a time as it gives them, from where it holds
+  // them or through one buffer. False when a write fails or the source ends before its size.
+  bool WriteAll(HANDLE out, SaveSource& source) {
+    const std::size_t total = source.size();
+    std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
+    std::size_t done = 0;
+    while (done < total) {
+      const std::string_view bytes =
+          source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
+      if (bytes.empty()) return false;
+      std::size_t put_of_piece = 0;
+      while (put_of_piece < bytes.size()) {
+        DWORD put = 0;
+        if (Refused(FileStep::kWrite) ||
+            !WriteFile(out, bytes.data() + put_of_piece,
+                       static_cast<DWORD>(bytes.size() - put_of_piece), &put, nullptr) ||
+            put == 0) {
+          return false;
+        }
+        put_of_piece += put;
+      }
+      done += bytes.size();
+    }
+    return true;
+  }
+
+  // Gives the written temporary the file's access list before it takes the file's place.
+  // ReplaceFileW does so itself on Windows; wine keeps no security descriptor, only the Unix mode
+  // it maps an access list to, and its ReplaceFileW leaves the temporary's. A list that cannot
+  // be read is left to ReplaceFileW; one that cannot be set fails the save (false, with the last
+  // error set), so that no file is ever saved more open than it was.
+  bool CopyAccessList(const std::wstring& from, const std::wstring& to) {
+    DWORD needed = 0;
+    GetFileSecurityW(from.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<BYTE> descriptor(needed);
+    if (needed == 0 || !GetFileSecurityW(from.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                         needed, &needed)) {
+      return true;
+    }
+    return !Refused(FileStep::kLabel) &&
+           SetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
+  }
+
   HANDLE OpenOnce(FileStep step, const std::wstring& path, DWORD access, DWORD share,
                   DWORD disposition) {
     if (Refused(step)) return INVALID_HANDLE_VALUE;
@@ -356,30 +403,30 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   return result;
 }
 
+bool WindowsFileSystem::ProbeWritable(const std::string& path, const std::wstring& target,
+                                      ShareRetry& retry) {
+  // The file must open for writing with no sharing, as it had to be when it was created anew:
+  // this refuses a read-only file, a folder, and a file another program holds open.
+  Handle probe(Open(FileStep::kOpenForWrite, target, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
+  if (!probe.valid()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    throw EFCreateError(path, SystemErrorText(error));
+  }
+  // Windows refuses to write a read-only file even to an administrator; wine lets root open
+  // one, so the mark is checked here too, for the same refusal everywhere.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    throw EFCreateError(path, SystemErrorText(ERROR_ACCESS_DENIED));
+  }
+  return true;
+}
+
 void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   const std::wstring target = WideFromAnsi(path);
 
-  // The file must open for writing with no sharing, as it had to be when it was created anew:
-  // this refuses a read-only file, a folder, and a file another program holds open.
   ShareRetry retry(faults_);
-  bool exists = false;
-  {
-    Handle probe(Open(FileStep::kOpenForWrite, target, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
-    if (probe.valid()) {
-      exists = true;
-      // Windows refuses to write a read-only file even to an administrator; wine lets root
-      // open one, so the mark is checked here too, for the same refusal everywhere.
-      DWORD attributes = GetFileAttributesW(target.c_str());
-      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-        throw EFCreateError(path, SystemErrorText(ERROR_ACCESS_DENIED));
-      }
-    } else {
-      DWORD error = GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-        throw EFCreateError(path, SystemErrorText(error));
-      }
-    }
-  }
+  const bool exists = ProbeWritable(path, target, retry);
 
   // Split the UTF-16 form: in a double-byte code page a trail byte can look like '\'.
   const std::size_t cut = target.find_last_of(L"\\/");
@@ -403,32 +450,12 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
   if (!out.valid()) throw EFCreateError(path, SystemErrorText(create_error));
   temp_file.Set(temp);
 
-  // The bytes go a piece at a time as the source gives them, from where it holds them or
-  // through one buffer.
-  const std::size_t total = source.size();
-  std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
-  std::size_t done = 0;
-  while (done < total) {
-    const std::string_view bytes =
-        source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
-    const std::size_t piece = bytes.size();
-    if (piece == 0) throw EWriteError();  // the source ended before its size
-    std::size_t put_of_piece = 0;
-    while (put_of_piece < piece) {
-      DWORD put = 0;
-      if (Refused(FileStep::kWrite) ||
-          !WriteFile(out.get(), bytes.data() + put_of_piece,
-                     static_cast<DWORD>(piece - put_of_piece), &put, nullptr) ||
-          put == 0) {
-        throw EWriteError();
-      }
-      put_of_piece += put;
-    }
-    done += piece;
-  }
+  if (!WriteAll(out.get(), source)) throw EWriteError();
   if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
   const bool close_refused = Refused(FileStep::kClose);
   if (!out.Close() || close_refused) throw EWriteError();
+  if (exists && !CopyAccessList(target, temp))
+    throw EFCreateError(path, SystemErrorText(GetLastError()));
 
   if (!exists) {
     while (Refused(FileStep::kReplace) ||
