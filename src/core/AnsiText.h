@@ -1,9 +1,8 @@
 // Byte strings in an ANSI code page: case folding, the clean-up of a typed entry, decimal numbers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,25 +17,10 @@ inline bool IsAsciiLetter(char c) { return static_cast<unsigned char>((c | 0x20)
 inline char LowerAscii(char c) {
   return static_cast<char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
 }
-// True when no byte of the text is 0x80 or above. Thirty-two bytes a step: the search asks it
-// of whole pieces of a list's block as well as of single lines.
+// True when no byte of the text is 0x80 or above.
 inline bool IsAscii(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const char* p = text.data();
-  std::size_t n = text.size();
-  std::uint64_t words[4];
-  for (; n >= sizeof words; p += sizeof words, n -= sizeof words) {
-    std::memcpy(words, p, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) return false;
-  }
-  for (; n >= 8; p += 8, n -= 8) {
-    std::memcpy(words, p, 8);
-    if ((words[0] & kHighBits) != 0) return false;
-  }
-  for (; n > 0; ++p, --n) {
-    if (static_cast<unsigned char>(*p) >= 0x80) return false;
-  }
-  return true;
+  return std::none_of(text.begin(), text.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 // Lower-cases in place without changing the length. 936: ASCII and the double-byte capitals

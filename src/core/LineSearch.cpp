@@ -38,37 +38,27 @@ Piece PieceFrom(const LineList& lines, std::size_t first) {
   return {first, last, start, lines.end(last - 1) - start};
 }
 
-// The piece's bytes copied into `buffer`, each line folded by the code page (the bytes between
-// lines only lowered as ASCII): ASCII capitals are lowered in one pass over the whole piece, and
-// the lines with bytes from 0x80, where a GBK trail byte may be an ASCII capital, are copied and
-// folded again alone.
-std::string_view FoldPiece(const LineList& lines, const Piece& piece, unsigned code_page,
-                           std::string& buffer) {
-  if (buffer.size() < piece.size) buffer.resize(piece.size);
-  const char* const from = lines.block() + piece.start;
-  char* const to = buffer.data();
-  unsigned char high = 0;
-  for (std::size_t k = 0; k < piece.size; ++k) {
-    high |= static_cast<unsigned char>(from[k]);
-    to[k] = LowerAscii(from[k]);
+// The first byte from 0x80 in `text` from `from` on, or npos: eight bytes a step.
+std::size_t FindHigh(std::string_view text, std::size_t from) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t at = from;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & kHigh) != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(word & kHigh)) / 8;
   }
-  if ((high & 0x80) != 0) {
-    for (std::size_t i = piece.first; i < piece.last; ++i) {
-      const std::string_view line = lines[i];
-      if (IsAscii(line)) continue;
-      char* const at = to + (lines.offset(i) - piece.start);
-      std::memcpy(at, line.data(), line.size());
-      AnsiLowerCaseInPlace(at, line.size(), code_page);
-    }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return at;
   }
-  return {to, piece.size};
+  return std::string_view::npos;
 }
 
 // The first place of `keyword` (not empty) in `text` from `from` on, or npos. Eight places a
 // step: where both the keyword's first and last byte stand, the rest is compared. No library
 // call per step, so that it runs as fast under wine (whose memchr reads a byte at a time).
-std::size_t FindFrom(std::string_view text, std::size_t from, std::string_view keyword) {
-  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+std::size_t FindKeyword(std::string_view text, std::size_t from, std::string_view keyword) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   const std::size_t m = keyword.size();
@@ -94,31 +84,48 @@ std::size_t FindFrom(std::string_view text, std::size_t from, std::string_view k
   return std::string_view::npos;
 }
 
-// Appends to `run` each line of the piece whose folded bytes hold `keyword` (not empty) and that
-// `confirm` matches too, when given (where holding the keyword is not the whole match). A place
-// of the keyword lies in the first line that ends at or after the place's end, or in no line.
-void FindKeyword(const LineList& lines, const Piece& piece, std::string_view folded,
-                 std::string_view keyword, const PreparedPattern* confirm,
-                 std::vector<std::size_t>& run) {
+// Calls line_found(i) once for each line i of the piece that holds a place of `length` bytes
+// found by find(from) (the first place at piece offset `from` or after, or npos), in order. A
+// place lies in the first line that ends at or after the place's end, or in no line.
+template <class Find, class LineFound>
+void ForEachLineWithAPlace(const LineList& lines, const Piece& piece, std::size_t length, Find find,
+                           LineFound line_found) {
   std::size_t i = piece.first;
-  for (std::size_t at = FindFrom(folded, 0, keyword); at != std::string_view::npos;) {
-    const std::size_t place_end = at + keyword.size();
-    while (i < piece.last && lines.end(i) - piece.start < place_end) ++i;
+  for (std::size_t at = find(0); at != std::string_view::npos;) {
+    while (i < piece.last && lines.end(i) - piece.start < at + length) ++i;
     if (i == piece.last) return;
     const std::size_t line_start = lines.offset(i) - piece.start;
     if (line_start > at) {
       // The place runs over from the space or the line before line i, and so would any other
       // before line i's start.
-      at = FindFrom(folded, line_start, keyword);
+      at = find(line_start);
       continue;
     }
-    const std::size_t line_end = lines.end(i) - piece.start;
-    if (confirm == nullptr || confirm->Matches(folded.substr(line_start, line_end - line_start))) {
-      run.push_back(i);
-    }
-    at = FindFrom(folded, line_end, keyword);  // one row per line, however many places it holds
+    line_found(i);
+    at = find(lines.end(i) - piece.start);  // one call per line, however many places it holds
     ++i;
   }
+}
+
+// The piece's bytes copied into `buffer`, each line folded by the code page (the bytes between
+// lines only lowered as ASCII): ASCII capitals are lowered in one pass over the whole piece, and
+// the lines with bytes from 0x80, where a GBK trail byte may be an ASCII capital, are copied and
+// folded again alone.
+std::string_view FoldPiece(const LineList& lines, const Piece& piece, unsigned code_page,
+                           std::string& buffer) {
+  if (buffer.size() < piece.size) buffer.resize(piece.size);
+  const std::string_view bytes(lines.block() + piece.start, piece.size);
+  char* const folded = buffer.data();
+  std::transform(bytes.begin(), bytes.end(), folded, LowerAscii);
+  ForEachLineWithAPlace(
+      lines, piece, 1, [&](std::size_t from) { return FindHigh(bytes, from); },
+      [&](std::size_t i) {
+        const std::string_view line = lines[i];
+        char* const at = folded + (lines.offset(i) - piece.start);
+        std::copy(line.begin(), line.end(), at);
+        AnsiLowerCaseInPlace(at, line.size(), code_page);
+      });
+  return {folded, piece.size};
 }
 
 }  // namespace
@@ -136,7 +143,14 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
     const Piece piece = PieceFrom(lines, first);
     const std::string_view folded = FoldPiece(lines, piece, code_page, buffer);
     if (!keyword.empty()) {
-      FindKeyword(lines, piece, folded, keyword, keyword_decides ? nullptr : &prepared, run);
+      ForEachLineWithAPlace(
+          lines, piece, keyword.size(),
+          [&](std::size_t from) { return FindKeyword(folded, from, keyword); },
+          [&](std::size_t i) {
+            const std::string_view line =
+                folded.substr(lines.offset(i) - piece.start, lines[i].size());
+            if (keyword_decides || prepared.Matches(line)) run.push_back(i);
+          });
     } else {
       for (std::size_t i = piece.first; i < piece.last; ++i) {
         if (prepared.Matches(folded.substr(lines.offset(i) - piece.start, lines[i].size()))) {
