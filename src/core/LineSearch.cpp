@@ -38,6 +38,25 @@ Piece PieceFrom(const LineList& lines, std::size_t first) {
   return {first, last, start, lines.end(last - 1) - start};
 }
 
+// Copies n bytes lowering A to Z, eight bytes a step. In each byte, its low seven bits moved by
+// 0x80 - 'A' and by 0x80 - 'Z' - 1 set its top bit from 'A' on and past 'Z' (no carry leaves a
+// byte); a capital, with its own top bit clear, gets the case bit 0x20.
+void CopyLoweringAscii(const char* from, std::size_t n, char* to) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  std::size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, from + k, 8);
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t from_a = low + kOnes * (0x80 - 'A');
+    const std::uint64_t past_z = low + kOnes * (0x80 - 'Z' - 1);
+    word |= (from_a & ~past_z & ~word & kHigh) >> 2;
+    std::memcpy(to + k, &word, 8);
+  }
+  for (; k < n; ++k) to[k] = LowerAscii(from[k]);
+}
+
 // The first byte from 0x80 in `text` from `from` on, or npos: eight bytes a step.
 std::size_t FindHigh(std::string_view text, std::size_t from) {
   static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
@@ -116,7 +135,7 @@ std::string_view FoldPiece(const LineList& lines, const Piece& piece, unsigned c
   if (buffer.size() < piece.size) buffer.resize(piece.size);
   const std::string_view bytes(lines.block() + piece.start, piece.size);
   char* const folded = buffer.data();
-  std::transform(bytes.begin(), bytes.end(), folded, LowerAscii);
+  CopyLoweringAscii(bytes.data(), bytes.size(), folded);
   ForEachLineWithAPlace(
       lines, piece, 1, [&](std::size_t from) { return FindHigh(bytes, from); },
       [&](std::size_t i) {
