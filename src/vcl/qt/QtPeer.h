@@ -38,6 +38,8 @@ class QtPeer : public ControlPeer {
   virtual QWidget* ChildParent() const { return nullptr; }
   // Called once every child has its peer.
   virtual void ChildrenPlaced() {}
+  // A child's caption changed where this control shows it (a page's tab).
+  virtual void ChildCaptionChanged(TControl& child) { (void)child; }
   // Whether the children are placed by the class library's alignment rule (not by the widget).
   virtual bool AlignsChildren() const { return ChildParent() != nullptr; }
   // Whether the widget takes the keyboard focus (and so has a place in the tab order).
@@ -65,7 +67,16 @@ class QtPeer : public ControlPeer {
 
 // One peer for each kind of control.
 std::unique_ptr<QtPeer> MakePeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeButtonPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeLabelPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeBevelPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeEditPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeMemoPeer(TControl& control, FormPeer& form);
 std::unique_ptr<QtPeer> MakeListBoxPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeStatusBarPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakePageControlPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeTabSheetPeer(TControl& control, FormPeer& form);
+std::unique_ptr<QtPeer> MakeGroupBoxPeer(TControl& control, FormPeer& form);
 
 // The class library's colours as Qt draws them: the system colours from the palette.
 QColor ToQColor(TColor color, const QPalette& palette);
