@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "app/QtNoDisplay.h"
-#include "app/QtProgramIcon.h"
 #include "app/Unit1.h"
 #include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
 #include "platform/Prefetch.h"
 #include "vcl/Forms.h"
+#include "vcl/qt/QtProgramIcon.h"
 #include "vcl/qt/QtWidgetSet.h"
 
 namespace {
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   // QApplication has set it from the environment; set here again, before anything reads the code
   // page, so that the program does not depend on Qt's doing so.
   std::setlocale(LC_ALL, "");
-  SetQtProgramIcon();
+  qt::SetProgramIcon();
 
   InitApplication();
   qt::QtWidgetSet widget_set;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/QtProgramIcon.h"
+#include "vcl/qt/QtProgramIcon.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   std::setlocale(LC_ALL, "");
-  lindavar::SetQtProgramIcon();  // as the program's main does
+  lindavar::qt::SetProgramIcon();  // as the program's main does
   return RUN_ALL_TESTS();
 }

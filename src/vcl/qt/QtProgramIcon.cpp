@@ -1,13 +1,13 @@
-// The program's icon from the Qt resource compiled in by src/app/CMakeLists.txt.
-#include "app/QtProgramIcon.h"
+// The program's icon from the Qt resource compiled in by src/vcl/qt/CMakeLists.txt.
+#include "vcl/qt/QtProgramIcon.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QString>
 
-namespace lindavar {
+namespace lindavar::qt {
 
-void SetQtProgramIcon() {
+void SetProgramIcon() {
   QIcon icon;
   // Drawn at each size rather than scaled from one: the small ones stay sharp.
   for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -17,4 +17,4 @@ void SetQtProgramIcon() {
   QGuiApplication::setDesktopFileName(QStringLiteral("lindavar"));
 }
 
-}  // namespace lindavar
+}  // namespace lindavar::qt
