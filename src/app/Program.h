@@ -1,0 +1,35 @@
+// The program as both entry points start it: the machine's real files and shell, then the main
+// form on the front end the entry point made, run until its window is closed. An entry point
+// makes the Program first, then its toolkit and front end, then calls Run.
+#pragma once
+
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/Prefetch.h"
+#include "vcl/Peer.h"
+
+namespace lindavar {
+
+class Program {
+ public:
+  // Starts reading the hosts file ahead on a thread of its own, so that the read goes on while
+  // the toolkit starts and the windows are built.
+  Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Sets the application up on `widget_set`, creates the main form (whose Load takes the bytes
+  // read ahead), shows it and runs the loop until it closes; then detaches the front end.
+  // Returns the exit code.
+  int Run(WidgetSet& widget_set);
+
+ private:
+  // The one place to give the program another route to the hosts file: the real files, saved
+  // through the desktop's route (see platform/DesktopHosts.h).
+  std::unique_ptr<platform::FileSystem> disk_;
+  std::unique_ptr<platform::Shell> shell_;
+  platform::PrefetchingFileSystem files_;
+};
+
+}  // namespace lindavar
