@@ -1,8 +1,50 @@
-// The one narrow seam between our controls and a native toolkit. The controls keep all state;
-// a front end creates one peer per control, is told what changed, and reports the user's input
-// back by calling the controls' own methods (Click(), the *FromUser setters) inside
-// Application().Dispatch(). With no front end attached every control still works: that is how
-// the form is tested without a window system.
+// The one narrow seam between our controls and a native toolkit, and the contract every front
+// end (src/vcl/win32, src/vcl/qt) keeps. The controls keep all state; a front end creates one
+// peer per control, is told what changed, and reports the user's input back by calling the
+// controls' own methods. With no front end attached every control still works: that is how the
+// form is tested without a window system.
+//
+// Ownership. The entry point owns the WidgetSet and hands it to Application().SetWidgetSet; it
+// takes it back (SetWidgetSet(nullptr)) only once the forms are destroyed. A form owns its
+// controls; each control owns its peer (TControl::SetPeer). A peer's native widgets belong to
+// the toolkit's window tree under the form's window, which the form's peer destroys last; a
+// peer never outlives its control and must not reach a widget that went before it.
+//
+// The program to the front end. Everything runs on the user-interface thread. A control's
+// setter stores the state, then, only when the state really changed and a peer is attached,
+// calls the peer's Changed at once; the peer reads what it needs back through the control's
+// getters. Which setter sends which Change is listed at the enum below. Setters that the
+// front end itself calls for the user's input (the ...FromUser ones) send nothing: the widget
+// already shows that state.
+//
+// What a peer reads, by control (besides Name, Caption, Visible, Font, Color, Cursor, and the
+// place the form computes from Left/Top/Width/Height and Align with AlignChildren):
+//   TForm        ClientWidth/ClientHeight, BorderStyle, BorderIcons, Position; the tab order of
+//                its controls (TabOrder) and the labels naming them (TLabel::FocusControl)
+//   TLabel       AutoSize (its bounds then come from the peer's CaptionExtent)
+//   TEdit/TMemo  Text, TextIsUtf8, BorderStyle, BevelKind, ImeName; TMemo::WordWrap
+//   TButton      Default
+//   TListBox     Count, Row(i) (of either style), MultiSelect, ItemHeight, Selected(i),
+//                SelCount, ItemIndex
+//   TPageControl Pages, ActivePage
+//   TStatusBar   Panels, PanelRightEdges, SizeGrip
+//   TBevel       Shape
+//
+// The front end to the program. The user's input reaches the controls only through these
+// calls, each from the toolkit's event handling:
+//   label, button   TControl::Click()                        runs OnClick
+//   edit box, memo  TEdit::SetTextFromUser(bytes)            state only
+//   list box        TListBox::SetSelectionFromUser, or the    fires OnClick (the list's
+//                   rules of vcl/ListInput.h that call it     selection-change notification)
+//   page control    TPageControl::SetActivePageFromUser      state only
+// A call that can run the program's handlers runs inside Application().Dispatch, which shows an
+// error that leaves it in the default error box and lets the program go on: nothing unwinds
+// through the toolkit's frames. (The Win32 front end runs every window procedure so, through
+// win32::GuardWindowProc.) The program runs a form's OnCreate there too. A virtual list's rows
+// are asked of its OnData (through Row) while the toolkit paints, outside Dispatch in Qt: an
+// OnData must not throw. The loop of Run runs the idle work of vcl/Idle.h a slice at a time
+// while no input waits, and sets the queue's wake-up where the loop does not look at the queue
+// itself (Qt's).
 #pragma once
 
 #include <cstddef>
@@ -14,18 +56,28 @@ namespace lindavar {
 class TControl;
 class TForm;
 
-// What changed in a control, so that its peer can bring the native widget up to date.
+// What changed in a control, so that its peer can bring the native widget up to date; each
+// with the setters that send it. `first` and `count` name a range of items or panels where
+// given, else both are 0.
 enum class Change {
-  kText,  // Text() or Caption()
-  kVisible,
-  kBounds,
-  kFont,           // font, colour or cursor
-  kItemsReset,     // items cleared or replaced: re-read the count (and text) from scratch
-  kItemsAppended,  // items [first, first + count) appended at the end
-  kItemsDeleted,   // items [first, first + count) removed; the ones behind moved up
-  kSelection,      // selection or caret index set by the program
-  kActivePage,     // the page control's active page
-  kPanels,         // a status bar panel's text
+  kText,     // TControl::SetCaption; TEdit::SetText (a box's text: read Text(), not Caption())
+  kVisible,  // TControl::SetVisible
+  kBounds,   // TControl::SetBounds (a self-sizing label's too), TForm::SetClientSize
+  kFont,     // TControl::SetFont, SetColor, SetCursor
+  // TListBox, when its rows change: through its Items (lbStandard), outside BeginUpdate/EndUpdate
+  // (the EndUpdate of an update in which they changed sends one kItemsReset), or as its owner
+  // tells it (lbVirtual: RowsAppended, RowsDeleted, RowsReset); SetStyle and Clear reset it.
+  kItemsReset,     // rows cleared or replaced: re-read the count (and rows) from scratch
+  kItemsAppended,  // rows [first, first + count) appended at the end
+  // Rows [first, first + count) removed; the ones behind moved up. A removal by flags
+  // (DeleteSelected, RowsDeleted(flags)) sends one per run of removed rows, the last run
+  // first, or a single kItemsReset where the runs are many.
+  kItemsDeleted,
+  // TListBox::SetSelected (first = the row, count = 1) and SetItemIndex (no range: re-read the
+  // whole selection and the caret).
+  kSelection,
+  kActivePage,  // TPageControl::SetActivePage
+  kPanels,      // TStatusBar::SetPanelText (first = the panel, count = 1)
 };
 
 struct ChangeInfo {
