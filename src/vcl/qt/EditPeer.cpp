@@ -25,10 +25,27 @@ std::string EditBytes(const TEdit& edit, const QString& text) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
-class EditPeer : public QtPeer {
+// What both boxes do alike: they take the focus, are named by the control's name (their text
+// is no caption), and show the program's new text as their state.
+class BoxPeer : public QtPeer {
  public:
   using QtPeer::QtPeer;
   bool TakesFocus() const override { return true; }
+
+ protected:
+  void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
+  void Update(const ChangeInfo& change) override {
+    if (change.what == Change::kText) {
+      ApplyState();
+      return;
+    }
+    QtPeer::Update(change);
+  }
+};
+
+class EditPeer : public BoxPeer {
+ public:
+  using BoxPeer::BoxPeer;
 
  protected:
   QWidget* Make(QWidget* parent) override {
@@ -50,20 +67,11 @@ class EditPeer : public QtPeer {
   void ApplyState() override {
     static_cast<QLineEdit*>(widget())->setText(EditText(static_cast<TEdit&>(control())));
   }
-  void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
-  void Update(const ChangeInfo& change) override {
-    if (change.what == Change::kText) {
-      ApplyState();
-      return;
-    }
-    QtPeer::Update(change);
-  }
 };
 
-class MemoPeer : public QtPeer {
+class MemoPeer : public BoxPeer {
  public:
-  using QtPeer::QtPeer;
-  bool TakesFocus() const override { return true; }
+  using BoxPeer::BoxPeer;
 
  protected:
   QWidget* Make(QWidget* parent) override {
@@ -88,14 +96,6 @@ class MemoPeer : public QtPeer {
     applying_ = true;
     static_cast<QPlainTextEdit*>(widget())->setPlainText(text);
     applying_ = false;
-  }
-  void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
-  void Update(const ChangeInfo& change) override {
-    if (change.what == Change::kText) {
-      ApplyState();
-      return;
-    }
-    QtPeer::Update(change);
   }
 
  private:
