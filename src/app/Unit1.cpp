@@ -89,7 +89,7 @@ class EntriesSource final : public platform::SaveSource {
 };
 
 // Lines a slice of the idle build of the duplicate test's index takes in: some milliseconds.
-constexpr std::size_t kIndexSliceLines = std::size_t{1} << 17;
+constexpr std::size_t kIndexSliceLines = std::size_t{1} << 15;
 
 using Handler = void (TForm1::*)(TObject*);
 

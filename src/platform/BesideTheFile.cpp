@@ -59,7 +59,11 @@ std::vector<std::string> BackupsBeyond(std::vector<std::string> names, std::stri
 }
 
 std::string TemporaryPrefix(std::string_view file_name) {
-  return "." + std::string(file_name) + std::string(kTemporaryMark);
+  // Appended piece by piece: GCC 12 at -O3 misreads "." + std::string&& as an overlapping copy.
+  std::string prefix = ".";
+  prefix += file_name;
+  prefix += kTemporaryMark;
+  return prefix;
 }
 
 }  // namespace lindavar::platform
