@@ -122,9 +122,6 @@ class SwitchedFileSystem : public platform::FileSystem {
     return real_->ReadWhole(path);
   }
   void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    real_->SaveReplacing(path, bytes);
-  }
   void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override {
     real_->SaveReplacingFrom(path, source);
   }

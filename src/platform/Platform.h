@@ -74,28 +74,27 @@ class FileSystem {
   // Sets the attributes to archive alone (Windows; on POSIX nothing). The result is ignored.
   virtual void SetArchiveAttribute(const std::string& path) = 0;
 
-  // Puts `bytes` in the file's place so that it never holds anything but its former or its new
-  // content: writes a temporary file beside it, flushes it, then replaces the file in one step
-  // that keeps its rights and labels (ReplaceFileW / MoveFileExW; on POSIX owner, mode, ACLs and
-  // extended attributes given to the temporary, then fsync + rename + folder fsync). Where no
-  // rename can keep the file (a mount point, or an owner only root may give) it is written in
-  // place, with a whole copy of its former and of its new bytes on disk beside it meanwhile. An
-  // existing file must be open to writing by us, as it must be to be cut and rewritten; a rename
-  // alone would pass over its own rights. Raises EFCreateError (with `path`) when the file cannot
-  // be opened for writing, the temporary cannot be created or not given the file's labels,
-  // EWriteError when writing, flushing or replacing fails. After a failure the file holds its
-  // former bytes and no temporary file is left. A step refused because another program holds
-  // the file for a moment is tried again (kShareRetryTotalMs in all); a refusal of the rights is
-  // not. Temporary files of saves that died, older than kLeftoverAgeSeconds, are removed.
-  virtual void SaveReplacing(const std::string& path, std::string_view bytes) = 0;
-  // The same with the bytes taken from `source` as they are written. The real file systems write
-  // each piece as it comes; this default gathers the bytes and saves them whole.
-  virtual void SaveReplacingFrom(const std::string& path, SaveSource& source);
+  // Puts the bytes of `source` in the file's place, written piece by piece as it gives them, so
+  // that the file never holds anything but its former or its new content: writes a temporary
+  // file beside it, flushes it, then replaces the file in one step that keeps its rights and
+  // labels (ReplaceFileW / MoveFileExW; on POSIX owner, mode, ACLs and extended attributes given
+  // to the temporary, then fsync + rename + folder fsync). Where no rename can keep the file (a
+  // mount point, or an owner only root may give) it is written in place, with a whole copy of its
+  // former and of its new bytes on disk beside it meanwhile. An existing file must be open to
+  // writing by us, as it must be to be cut and rewritten; a rename alone would pass over its own
+  // rights. Raises EFCreateError (with `path`) when the file cannot be opened for writing, the
+  // temporary cannot be created or not given the file's labels, EWriteError when writing,
+  // flushing or replacing fails. After a failure the file holds its former bytes and no temporary
+  // file is left. A step refused because another program holds the file for a moment is tried
+  // again (kShareRetryTotalMs in all); a refusal of the rights is not. Temporary files of saves
+  // that died, older than kLeftoverAgeSeconds, are removed.
+  virtual void SaveReplacingFrom(const std::string& path, SaveSource& source) = 0;
 
-  // Gets now what saving needs and would otherwise get at the first save (a library, a thread),
-  // so that the first save costs no more than the next. Called once the window shows its
-  // entries; this default has nothing to get.
-  virtual void PrepareForSaves() {}
+  // SaveReplacingFrom of bytes held whole.
+  void SaveReplacing(const std::string& path, std::string_view bytes) {
+    ViewSource source(bytes);
+    SaveReplacingFrom(path, source);
+  }
 };
 
 class Shell {

@@ -32,13 +32,6 @@ ReadResult PrefetchingFileSystem::ReadWhole(const std::string& path) {
   return inner_.ReadWhole(path);
 }
 
-void PrefetchingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
-  // A save of the file being read ahead waits for the read, which must not see half a save, and
-  // leaves its bytes no longer the file's.
-  if (pending_ && path == path_) Discard();
-  inner_.SaveReplacing(path, bytes);
-}
-
 void PrefetchingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   if (pending_ && path == path_) Discard();
   inner_.SaveReplacingFrom(path, source);

@@ -3,22 +3,8 @@
 
 namespace lindavar::platform {
 
-void NotifyingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
-  inner_.SaveReplacing(path, bytes);  // a failure leaves before the notice
-  Notify();
-}
-
 void NotifyingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
-  inner_.SaveReplacingFrom(path, source);
-  Notify();
-}
-
-void NotifyingFileSystem::PrepareForSaves() {
-  inner_.PrepareForSaves();
-  cache_.Prepare();
-}
-
-void NotifyingFileSystem::Notify() {
+  inner_.SaveReplacingFrom(path, source);  // a failure leaves before the notice
   try {
     cache_.HostsChanged();
   } catch (...) {

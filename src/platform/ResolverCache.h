@@ -15,13 +15,10 @@ class ResolverCache {
   virtual ~ResolverCache() = default;
   // Never raises, never shows anything.
   virtual void HostsChanged() = 0;
-  // Loads what telling the resolver needs, so that the first notice costs no more than the
-  // next. Never raises. This default has nothing to load.
-  virtual void Prepare() {}
 };
 
 // The machine's resolver caches: the DNS client's on Windows (DnsFlushResolverCache, looked up
-// in dnsapi.dll when called), systemd-resolved's and nscd's on Linux where they run.
+// in dnsapi.dll at the first notice), systemd-resolved's and nscd's on Linux where they run.
 std::unique_ptr<ResolverCache> MakeResolverCache();
 
 // Saves through `inner` and tells `cache` after each save that succeeded. Neither is owned;
@@ -32,13 +29,9 @@ class NotifyingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override;
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
-  void PrepareForSaves() override;
 
  private:
-  void Notify();
-
   FileSystem& inner_;
   ResolverCache& cache_;
 };

@@ -1,5 +1,5 @@
 // Bytes of a save from a source: the whole-bytes source, and the gathering of a source for a
-// file system that saves whole bytes only.
+// save that takes its bytes whole.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -25,10 +25,6 @@ std::string BytesOf(SaveSource& source) {
   std::string bytes(source.size(), '\0');
   bytes.resize(source.Read(0, bytes.data(), bytes.size()));
   return bytes;
-}
-
-void FileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
-  SaveReplacing(path, BytesOf(source));
 }
 
 }  // namespace lindavar::platform

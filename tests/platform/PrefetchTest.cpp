@@ -23,8 +23,8 @@ class CountingFiles : public FileSystem {
     return {ReadStatus::kOk, ByteBlock(path + "#" + std::to_string(reads.size()))};
   }
   void SetArchiveAttribute(const std::string& path) override { attributes.push_back(path); }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    saves.push_back(path + "=" + std::string(bytes));
+  void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
+    saves.push_back(path + "=" + BytesOf(source));
   }
   std::vector<std::string> reads, attributes, saves;
 

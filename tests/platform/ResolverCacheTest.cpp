@@ -30,9 +30,7 @@ class CountingCache : public ResolverCache {
     ++told;
     if (fails) throw std::runtime_error("no resolver");
   }
-  void Prepare() override { ++prepared; }
   int told = 0;
-  int prepared = 0;
   bool fails = false;
 };
 
@@ -71,12 +69,6 @@ TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
   // Reading passes through, untold.
   EXPECT_EQ(files.ReadWhole(hosts).status, ReadStatus::kOk);
   EXPECT_EQ(cache.told, 3);
-
-  // Made ready for saves, the cache loads what its notices need, and is told of nothing.
-  EXPECT_EQ(cache.prepared, 0);
-  files.PrepareForSaves();
-  EXPECT_EQ(cache.prepared, 1);
-  EXPECT_EQ(cache.told, 3);
 }
 
 #ifdef _WIN32
@@ -95,12 +87,7 @@ TEST(DnsClientCacheTest, TheLoadedDllFlushesAtEverySave) {
   // The program loads the DLL once and calls it after each save: every call reaches it.
   DnsClientCache held(SystemDnsApiPath());
   for (int save = 0; save < 3; ++save) EXPECT_TRUE(held.Flush()) << "save " << save;
-  DnsClientCache prepared(SystemDnsApiPath());
-  prepared.Load();
-  prepared.Load();
-  EXPECT_TRUE(prepared.Flush());
   DnsClientCache missing(L"C:\\nonexistent\\dnsapi.dll");
-  missing.Load();
   EXPECT_FALSE(missing.Flush());
   EXPECT_FALSE(missing.Flush());
   DnsClientCache no_path(L"");

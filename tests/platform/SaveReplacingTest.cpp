@@ -167,28 +167,23 @@ TEST_F(SaveReplacingTest, KeepsModeAndOwner) {
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
 }
 
-// The replaced files' blocks are freed after the save returns, on a thread of the file system's
-// own: every former file must still be let go, none of the new ones held, by the time the file
-// system is gone.
+// A save lets go of every file it opened, the replaced one and the new one alike, by the time it
+// returns; a former file with a second name keeps its bytes there.
 TEST_F(SaveReplacingTest, EveryReplacedFileIsLetGo) {
   auto open_descriptors = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                          std::filesystem::directory_iterator{});
   };
-  files_.reset();
   const auto before = open_descriptors();
-  files_ = MakeFileSystem();
   const std::string big(3 * kFileChunk, 'x');
-  for (int i = 0; i < 20; ++i) files_->SaveReplacing(Hosts(), i % 2 ? kNew : big);
-  files_.reset();
-  EXPECT_EQ(open_descriptors(), before);
+  for (int i = 0; i < 20; ++i) {
+    files_->SaveReplacing(Hosts(), i % 2 ? kNew : big);
+    EXPECT_EQ(open_descriptors(), before) << "after save " << i;
+  }
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
   EXPECT_EQ(dir_.Names(), Names{"hosts"});
-  // A former file with a second name keeps its bytes there.
-  files_ = MakeFileSystem();
   ASSERT_EQ(::link(Hosts().c_str(), dir_.File("second").c_str()), 0);
   files_->SaveReplacing(Hosts(), kFormer);
-  files_.reset();
   EXPECT_EQ(ReadFileBytes(dir_.File("second")), kNew);
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
   EXPECT_EQ(open_descriptors(), before);
@@ -319,11 +314,6 @@ TEST_F(SaveReplacingTest, MountedFileIsWrittenInPlace) {
 
 #else  // _WIN32
 
-TEST_F(SaveReplacingTest, NoRightsIsACreateErrorAndChangesNothing) {
-  GTEST_SKIP() << "wine maps Windows rights onto the Unix user's, and the tests run as root, so a "
-                  "folder cannot refuse them here; the refusal is scripted in SaveFaultTest";
-}
-
 TEST_F(SaveReplacingTest, ReadOnlyFileIsRefusedUntilItsMarksAreCleared) {
   WriteFileBytes(Hosts(), kFormer);
   const std::wstring wide = WidePath(Hosts());
@@ -366,24 +356,14 @@ TEST_F(SaveReplacingTest, FileHeldOpenByAnotherIsACreateError) {
 #endif  // _WIN32
 
 #ifdef _WIN32
-// The backup ReplaceFileW leaves of the former file goes a moment after each save, on a thread
-// of its own; a file system that is destroyed waits for it, so that nothing of its saves is left
-// beside the file. The folder is listed here by the system's own calls: the test folder's
-// listing waits for the deletes itself.
-TEST_F(SaveReplacingTest, NoBackupOutlivesTheFileSystem) {
+// The backup ReplaceFileW leaves of the former file is deleted before the save returns: nothing
+// of a save is left beside the file.
+TEST_F(SaveReplacingTest, NoBackupOutlivesTheSave) {
   WriteFileBytes(Hosts(), kFormer);
-  for (int save = 0; save < 3; ++save) files_->SaveReplacing(Hosts(), kNew + std::to_string(save));
-  files_.reset();
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((WidePath(dir_.path()) + L"\\*").c_str(), &found);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE);
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(name);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  EXPECT_EQ(names, std::vector<std::wstring>{L"hosts"});
+  for (int save = 0; save < 3; ++save) {
+    files_->SaveReplacing(Hosts(), kNew + std::to_string(save));
+    EXPECT_EQ(dir_.Names(), Names{"hosts"}) << "after save " << save;
+  }
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew + "2");
 }
 #endif

@@ -89,12 +89,6 @@ TEST(ShellTest, MissingBrowserIsIgnored) {
   EXPECT_NO_THROW(shell->OpenUrl("http://example.invalid/again", nullptr));
 }
 
-#else
-
-TEST(ShellTest, OpensTheAddressWithXdgOpenAndNoShell) {
-  GTEST_SKIP() << "ShellExecute under wine would start the host's real browser";
-}
-
 #endif
 
 }  // namespace

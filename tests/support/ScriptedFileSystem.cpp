@@ -96,9 +96,9 @@ void ScriptedFileSystem::SetArchiveAttribute(const std::string& path) {
   real_->SetArchiveAttribute(path);
 }
 
-void ScriptedFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
-  calls_.push_back({"SaveReplacing", path, std::string(bytes)});
-  real_->SaveReplacing(path, bytes);
+void ScriptedFileSystem::SaveReplacingFrom(const std::string& path, platform::SaveSource& source) {
+  calls_.push_back({"SaveReplacing", path, platform::BytesOf(source)});
+  real_->SaveReplacingFrom(path, source);
 }
 
 }  // namespace lindavar::support

@@ -15,7 +15,7 @@ class ScriptedFileSystem : public platform::FileSystem {
   struct Call {
     std::string name;  // "ReadWhole", "SetArchiveAttribute" or "SaveReplacing"
     std::string path;
-    std::string bytes;  // what SaveReplacing was given
+    std::string bytes;  // the bytes a save was given
   };
 
   ScriptedFileSystem();
@@ -62,7 +62,8 @@ class ScriptedFileSystem : public platform::FileSystem {
 
   platform::ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override;
-  void SaveReplacing(const std::string& path, std::string_view bytes) override;
+  // Recorded as a "SaveReplacing" of the source's bytes, then saved from the source itself.
+  void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override;
 
  private:
   class Script;

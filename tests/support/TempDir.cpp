@@ -12,8 +12,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "platform/win32/FileSystemWin32.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,9 +104,6 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-#ifdef _WIN32
-  platform::FinishLateDeletes();  // a backup still held open cannot be removed
-#endif
   fs::path root = PathOf(path_);
   MakeRemovable(root);
   std::error_code error;
@@ -127,11 +122,6 @@ std::vector<std::string> TempDir::Names(std::string_view subfolder) const {
 }
 
 std::vector<std::string> NamesIn(const std::string& folder_path) {
-#ifdef _WIN32
-  // A save is done once the file is in its place; the backup of the former one goes a moment
-  // later.
-  platform::FinishLateDeletes();
-#endif
   std::vector<std::string> names;
   std::error_code error;
   fs::path folder = PathOf(folder_path);

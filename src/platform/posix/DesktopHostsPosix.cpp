@@ -36,9 +36,6 @@ class DesktopFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    notifying_.SaveReplacing(path, bytes);
-  }
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
     notifying_.SaveReplacingFrom(path, source);
   }

@@ -83,14 +83,6 @@ ElevatingFileSystem::ElevatingFileSystem(FileSystem& direct, ProgramRunner& runn
       writer_(std::move(writer)),
       can_write_directly_(std::move(can_write_directly)) {}
 
-void ElevatingFileSystem::SaveReplacing(const std::string& path, std::string_view bytes) {
-  if (path != writer_.target || can_write_directly_(path)) {
-    direct_.SaveReplacing(path, bytes);
-    return;
-  }
-  SaveThroughWriter(path, bytes);
-}
-
 void ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
   if (path != writer_.target || can_write_directly_(path)) {
     direct_.SaveReplacingFrom(path, source);

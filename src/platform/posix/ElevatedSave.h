@@ -42,15 +42,12 @@ class ElevatingFileSystem final : public FileSystem {
   ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
   // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
-  // other); otherwise through the writer. Every failure of the writer's way is the save's
-  // failure as the direct way reports it: EWriteError when the writer could not write, replace
-  // or flush the file, EFCreateError for the rest, with the reason: the dialog dismissed, not
-  // authorised, no authentication agent, pkexec or the writer missing ("PATH: No such file or
-  // directory"), pkexec's or the writer's own first line, or "Permission denied" where nothing
-  // said why. That first line also goes to standard error as it was said.
-  void SaveReplacing(const std::string& path, std::string_view bytes) override;
-  // The direct way writes the source's pieces as they come; the writer's way takes the bytes
-  // whole.
+  // other); otherwise through the writer, which takes the bytes whole. Every failure of the
+  // writer's way is the save's failure as the direct way reports it: EWriteError when the writer
+  // could not write, replace or flush the file, EFCreateError for the rest, with the reason: the
+  // dialog dismissed, not authorised, no authentication agent, pkexec or the writer missing
+  // ("PATH: No such file or directory"), pkexec's or the writer's own first line, or "Permission
+  // denied" where nothing said why. That first line also goes to standard error as it was said.
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:

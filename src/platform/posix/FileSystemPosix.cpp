@@ -10,16 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "core/Exceptions.h"
@@ -41,7 +36,6 @@ class Fd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  int release() { return std::exchange(fd_, -1); }
 
   // False when close reported a failure. Linux frees the descriptor even on EINTR, and by then
   // the data has been flushed, so that counts as closed.
@@ -123,78 +117,6 @@ struct GuardCopies {
   bool keep = false;
 };
 
-// A descriptor of the file about to be replaced, so that the rename does not free its blocks:
-// the last close does. Only the same regular file as was checked before writing; -1 when it
-// cannot be opened (a file the user may write but not read), and the rename frees it as before.
-int HoldFormer(const std::string& target, const struct stat& original) {
-  const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat held {};
-  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_dev != original.st_dev ||
-      held.st_ino != original.st_ino) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Closes descriptors on a thread of its own, in order. Freeing the blocks of a replaced file of
-// many megabytes takes about as long as flushing the new one where the disk discards freed
-// blocks; the save is done once the new file is flushed and in place, so that release need not
-// keep the user waiting. Whatever is queued is closed before the closer goes.
-class LateCloser {
- public:
-  LateCloser() = default;
-  ~LateCloser() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    for (int fd : queue_) ::close(fd);  // only when the thread could not be started
-  }
-  LateCloser(const LateCloser&) = delete;
-  LateCloser& operator=(const LateCloser&) = delete;
-
-  void Close(int fd) {
-    if (fd < 0) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!thread_.joinable()) {
-        try {
-          thread_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-          ::close(fd);  // no thread to be had: the caller pays, as without a closer
-          return;
-        }
-      }
-      queue_.push_back(fd);
-    }
-    wake_.notify_one();
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, nothing left
-      const int fd = queue_.front();
-      queue_.pop_front();
-      lock.unlock();
-      ::close(fd);
-      lock.lock();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<int> queue_;
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
 // Asks for transparent huge pages for the block a big file is read into, before its first touch:
 // one page fault per 2 MiB instead of one per 4 KiB, where faults are dear (a virtual machine).
 // Only the whole huge pages inside the block; a system without them refuses, and nothing changes.
@@ -220,10 +142,6 @@ class PosixFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& /*path*/) override {}
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    ViewSource source(bytes);
-    SaveReplacingFrom(path, source);
-  }
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
 
  private:
@@ -329,7 +247,6 @@ class PosixFileSystem final : public FileSystem {
                     const struct stat& original);
 
   FaultHook* faults_;
-  LateCloser late_closer_;  // last: it goes first, closing what it holds
 };
 
 ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
@@ -485,7 +402,6 @@ void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& sou
     return;
   }
 
-  Fd former(exists ? HoldFormer(target, original) : -1);
   int rename_error = 0;
   if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {
     rename_error = errno;
@@ -500,7 +416,6 @@ void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& sou
   if (rename_error != 0) throw EWriteError();
   cleanup.Keep();
   SyncFolder(folder);
-  late_closer_.Close(former.release());
 }
 
 // The one way of saving that cannot be atomic, guarded by copies: before the file is written

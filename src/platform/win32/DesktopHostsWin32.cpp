@@ -15,13 +15,9 @@ class DesktopFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    notifying_.SaveReplacing(path, bytes);
-  }
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
     notifying_.SaveReplacingFrom(path, source);
   }
-  void PrepareForSaves() override { notifying_.PrepareForSaves(); }
 
  private:
   std::unique_ptr<FileSystem> disk_;

@@ -1,19 +1,12 @@
 // The hosts file on Windows: read whole with other readers allowed, and replaced through a
 // temporary file by ReplaceFileW, which keeps the file's rights and attributes.
-#include "platform/win32/FileSystemWin32.h"
-
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "core/Exceptions.h"
 #include "platform/BesideTheFile.h"
@@ -162,111 +155,23 @@ class ShareRetry {
   unsigned waited_ = 0;
 };
 
-// Deletes a file, waiting while another program (a virus scanner, most often, looking at the
-// file just renamed) holds it without delete sharing. The file is opened to be deleted when
-// closed and its information read before the close: under wine that makes this process hold the
-// file too, so that the close frees its blocks here, on the calling thread, instead of in the
-// wine server, which every other request of the program would wait for meanwhile.
-void DeleteNow(const std::wstring& path) {
+// Deletes the replaced file's backup, waiting while another program (a virus scanner, most
+// often, looking at the file just renamed) holds it without delete sharing.
+void DeleteBackup(const std::wstring& path) {
   ShareRetry retry(nullptr);
-  for (;;) {
-    HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      BY_HANDLE_FILE_INFORMATION information;
-      GetFileInformationByHandle(file, &information);
-      CloseHandle(file);
-      return;
-    }
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
-    if (!retry.WaitAfter(error)) break;
+  while (!DeleteFileW(path.c_str()) && retry.WaitAfter(GetLastError())) {
   }
-  DeleteFileW(path.c_str());
 }
-
-// The replaced file's backup is deleted on a thread of its own: the file is in its place once
-// ReplaceFileW returns, and freeing the former file's many megabytes of blocks need not keep the
-// user waiting. One thread for the process, started when a file system is prepared for saves or
-// at the first deletion, and never stopped; FinishLateDeletes waits for what is queued.
-class LateDeleter {
- public:
-  static LateDeleter& Get() {
-    static LateDeleter* const deleter = new LateDeleter;  // never destroyed: the thread may run on
-    return *deleter;
-  }
-
-  void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (started_) return;
-    try {
-      std::thread([this] { Run(); }).detach();
-      started_ = true;
-    } catch (const std::system_error&) {
-      // No thread to be had: each save deletes its backup itself.
-    }
-  }
-
-  // False when there is no thread: the caller deletes the file.
-  bool Delete(const std::wstring& path) {
-    Start();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!started_) return false;
-      queue_.push_back(path);
-    }
-    wake_.notify_one();
-    return true;
-  }
-
-  void Finish() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return queue_.empty() && !deleting_; });
-  }
-
- private:
-  void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return !queue_.empty(); });
-      const std::wstring path = std::move(queue_.front());
-      queue_.pop_front();
-      deleting_ = true;
-      lock.unlock();
-      DeleteNow(path);
-      lock.lock();
-      deleting_ = false;
-      if (queue_.empty()) done_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::deque<std::wstring> queue_;
-  bool deleting_ = false;
-  bool started_ = false;
-};
 
 class WindowsFileSystem final : public FileSystem {
  public:
   explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
-  // Nothing this file system began is left behind it.
-  ~WindowsFileSystem() override { LateDeleter::Get().Finish(); }
-  WindowsFileSystem(const WindowsFileSystem&) = delete;
-  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
 
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override {
     SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
-  void SaveReplacing(const std::string& path, std::string_view bytes) override {
-    ViewSource source(bytes);
-    SaveReplacingFrom(path, source);
-  }
   void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
-  void PrepareForSaves() override { LateDeleter::Get().Start(); }
 
  private:
   // True, with the last error set, when the test's hook refuses the step.
@@ -481,12 +386,10 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
     if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
   }
   temp_file.Keep();
-  if (!LateDeleter::Get().Delete(backup)) DeleteNow(backup);
+  DeleteBackup(backup);
 }
 
 }  // namespace
-
-void FinishLateDeletes() { LateDeleter::Get().Finish(); }
 
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 

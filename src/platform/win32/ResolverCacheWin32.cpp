@@ -1,6 +1,6 @@
 // The DNS client's cache on Windows. DnsFlushResolverCache is not in the import libraries of
-// every Windows, so it is looked up in the system's own dnsapi.dll, once, when the program is
-// ready for saves or at the first; where either is missing nothing happens.
+// every Windows, so it is looked up in the system's own dnsapi.dll, once, at the first notice;
+// where either is missing nothing happens.
 #include <windows.h>
 
 #include <string>
@@ -50,7 +50,6 @@ namespace {
 class Win32ResolverCache final : public ResolverCache {
  public:
   void HostsChanged() override { dns_client_.Flush(); }
-  void Prepare() override { dns_client_.Load(); }
 
  private:
   DnsClientCache dns_client_{SystemDnsApiPath()};

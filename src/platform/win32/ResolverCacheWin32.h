@@ -6,9 +6,9 @@
 
 namespace lindavar::platform {
 
-// DnsFlushResolverCache of the DLL at `dll_path`, the DLL loaded once for this object's life
-// (by Load, or by the first Flush): every save tells the DNS client, and loading and freeing the
-// DLL each time would cost each save more than the call itself.
+// DnsFlushResolverCache of the DLL at `dll_path`, the DLL loaded once for this object's life, by
+// the first Flush: every save tells the DNS client, and loading and freeing the DLL each time
+// would cost each save more than the call itself.
 class DnsClientCache {
  public:
   explicit DnsClientCache(std::wstring dll_path) : dll_path_(std::move(dll_path)) {}
@@ -16,12 +16,13 @@ class DnsClientCache {
   DnsClientCache(const DnsClientCache&) = delete;
   DnsClientCache& operator=(const DnsClientCache&) = delete;
 
-  // Loads the DLL and looks the function up, the first time only.
-  void Load();
   // Calls DnsFlushResolverCache. False when the DLL or the function is missing.
   bool Flush();
 
  private:
+  // Loads the DLL and looks the function up, the first time only.
+  void Load();
+
   std::wstring dll_path_;
   bool loaded_ = false;    // tried, whether or not the DLL was there
   void* dll_ = nullptr;    // HMODULE
