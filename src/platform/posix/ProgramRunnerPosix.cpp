@@ -99,6 +99,162 @@ class SigpipeHeld {
 
 using Clock = std::chrono::steady_clock;
 
+// The end of a run's time, or none (a zero timeout).
+class Deadline {
+ public:
+  explicit Deadline(std::chrono::milliseconds timeout)
+      : timed_(timeout.count() > 0), at_(Clock::now() + timeout) {}
+  bool timed() const { return timed_; }
+  // For poll: -1 (no end), else the milliseconds left, 0 once past.
+  int RemainingMs() const {
+    if (!timed_) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at_ - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
+  }
+
+ private:
+  bool timed_;
+  Clock::time_point at_;
+};
+
+// The input still to be written, piece after piece.
+class PendingInput {
+ public:
+  explicit PendingInput(const std::vector<std::string_view>& pieces) : pieces_(pieces) {
+    SkipWritten();
+  }
+  bool done() const { return piece_ == pieces_.size(); }
+  std::string_view rest() const { return pieces_[piece_].substr(offset_); }
+  void Written(std::size_t bytes) {
+    offset_ += bytes;
+    SkipWritten();
+  }
+
+ private:
+  void SkipWritten() {
+    while (piece_ < pieces_.size() && offset_ >= pieces_[piece_].size()) {
+      ++piece_;
+      offset_ = 0;
+    }
+  }
+
+  const std::vector<std::string_view>& pieces_;
+  std::size_t piece_ = 0;
+  std::size_t offset_ = 0;
+};
+
+// Starts argv[0] with `input` as its standard input, `errors` as its standard error and its
+// standard output on /dev/null. Returns 0, or the error that kept it from starting.
+int Spawn(const std::vector<std::string>& argv, const Fd& input, const Fd& errors, pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
+  // The child starts with no signal blocked and SIGPIPE as the system has it, whatever this
+  // program (a GUI toolkit, the hold above) has set.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> copies(argv);
+  std::vector<char*> args;
+  args.reserve(copies.size() + 1);
+  for (std::string& arg : copies) args.push_back(arg.data());
+  args.push_back(nullptr);
+  const int spawned =
+      ::posix_spawn(&pid, copies[0].c_str(), &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
+// Writes what the program's standard input takes now; closes it when all is written, or when
+// the program stopped reading (what it says and its exit code tell why).
+void FeedSome(Fd& to_program, PendingInput& input) {
+  const std::string_view rest = input.rest();
+  const ssize_t put =
+      ::write(to_program.get(), rest.data(), std::min<std::size_t>(rest.size(), 1 << 16));
+  if (put > 0) {
+    input.Written(static_cast<std::size_t>(put));
+    if (input.done()) to_program.Close();
+  } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+    to_program.Close();
+  }
+}
+
+// Keeps what the program has said on standard error, up to kMaxKeptStandardError bytes; closes
+// the pipe at its end.
+void ListenSome(Fd& from_program, std::string& said) {
+  char buffer[4096];
+  const ssize_t got = ::read(from_program.get(), buffer, sizeof buffer);
+  if (got > 0) {
+    said.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(got),
+                                              kMaxKeptStandardError - said.size()));
+  } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+    from_program.Close();
+  }
+}
+
+// Feeds the input and listens in one loop until both pipes are closed. False when the deadline
+// passed first.
+bool Exchange(Fd& to_program, Fd& from_program, PendingInput& input, const Deadline& deadline,
+              std::string& said) {
+  ::fcntl(to_program.get(), F_SETFL, ::fcntl(to_program.get(), F_GETFL) | O_NONBLOCK);
+  if (input.done()) to_program.Close();
+  while (to_program.valid() || from_program.valid()) {
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (to_program.valid()) fds[count++] = {to_program.get(), POLLOUT, 0};
+    if (from_program.valid()) fds[count++] = {from_program.get(), POLLIN, 0};
+    const int ready = ::poll(fds, count, deadline.RemainingMs());
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) break;
+    if (ready == 0) return false;
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == to_program.get()) {
+        FeedSome(to_program, input);
+      } else {
+        ListenSome(from_program, said);
+      }
+    }
+  }
+  return true;
+}
+
+// Waits for the program to end, killing it once the deadline has passed (at once when it has
+// already); fills in how it ended.
+void Reap(pid_t pid, const Deadline& deadline, ProgramOutcome& outcome) {
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, outcome.timed_out || deadline.timed() ? WNOHANG : 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) {
+      outcome.start_error = errno;
+      return;
+    }
+    if (done == pid) break;
+    if (outcome.timed_out || deadline.RemainingMs() == 0) {
+      outcome.timed_out = true;
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    const timespec pause{0, 2'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  outcome.exited = WIFEXITED(status);
+  if (outcome.exited) outcome.exit_code = WEXITSTATUS(status);
+}
+
 class SpawnRunner final : public ProgramRunner {
  public:
   bool CanRun(const std::string& path) override {
@@ -126,121 +282,18 @@ ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
     outcome.start_error = errno != 0 ? errno : EMFILE;
     return outcome;
   }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in_read.get(), STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err_write.get(), STDERR_FILENO);
-  // The child starts with no signal blocked and SIGPIPE as the system has it, whatever this
-  // program (a GUI toolkit, the hold above) has set.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<char*> args;
-  std::vector<std::string> copies(argv);
-  for (std::string& arg : copies) args.push_back(arg.data());
-  args.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, copies[0].c_str(), &actions, &attributes, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    outcome.start_error = spawned;
-    return outcome;
-  }
+  outcome.start_error = Spawn(argv, in_read, err_write, pid);
+  if (outcome.start_error != 0) return outcome;
   in_read.Close();
   err_write.Close();
 
-  const bool timed = timeout.count() > 0;
-  const Clock::time_point deadline = Clock::now() + timeout;
-  auto remaining_ms = [&]() -> int {
-    if (!timed) return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000000));
-  };
-
-  ::fcntl(in_write.get(), F_SETFL, ::fcntl(in_write.get(), F_GETFL) | O_NONBLOCK);
-  std::size_t piece = 0, offset = 0;
-  auto skip_empty = [&] {
-    while (piece < input.size() && offset >= input[piece].size()) {
-      ++piece;
-      offset = 0;
-    }
-  };
-  skip_empty();
-  if (piece == input.size()) in_write.Close();
-
-  char buffer[4096];
-  while (in_write.valid() || err_read.valid()) {
-    pollfd fds[2];
-    nfds_t count = 0;
-    if (in_write.valid()) fds[count++] = {in_write.get(), POLLOUT, 0};
-    if (err_read.valid()) fds[count++] = {err_read.get(), POLLIN, 0};
-    const int ready = ::poll(fds, count, remaining_ms());
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) break;
-    if (ready == 0) {
-      outcome.timed_out = true;
-      break;
-    }
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == in_write.get()) {
-        const std::string_view rest = input[piece].substr(offset);
-        const ssize_t put =
-            ::write(in_write.get(), rest.data(), std::min<std::size_t>(rest.size(), 1 << 16));
-        if (put > 0) {
-          offset += static_cast<std::size_t>(put);
-          skip_empty();
-          if (piece == input.size()) in_write.Close();
-        } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
-          in_write.Close();  // it stopped reading; what it says and its exit code tell why
-        }
-      } else {
-        const ssize_t got = ::read(err_read.get(), buffer, sizeof buffer);
-        if (got > 0) {
-          const std::size_t keep = std::min<std::size_t>(
-              static_cast<std::size_t>(got), kMaxKeptStandardError - outcome.standard_error.size());
-          outcome.standard_error.append(buffer, keep);
-        } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-          err_read.Close();
-        }
-      }
-    }
-  }
+  const Deadline deadline(timeout);
+  PendingInput pending(input);
+  outcome.timed_out = !Exchange(in_write, err_read, pending, deadline, outcome.standard_error);
   in_write.Close();
   err_read.Close();
-
-  int status = 0;
-  for (;;) {
-    pid_t done = ::waitpid(pid, &status, outcome.timed_out || timed ? WNOHANG : 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) {
-      outcome.start_error = errno;
-      return outcome;
-    }
-    if (done == pid) break;
-    if (outcome.timed_out || remaining_ms() == 0) {
-      outcome.timed_out = true;
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      return outcome;
-    }
-    const timespec pause{0, 2'000'000};
-    ::nanosleep(&pause, nullptr);
-  }
-  outcome.exited = WIFEXITED(status);
-  if (outcome.exited) outcome.exit_code = WEXITSTATUS(status);
+  Reap(pid, deadline, outcome);
   return outcome;
 }
 
