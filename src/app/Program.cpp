@@ -15,8 +15,8 @@ Program::Program()
 int Program::Run(WidgetSet& widget_set) {
   InitApplication();
   Application().SetWidgetSet(&widget_set);
-  std::unique_ptr<TForm1> form =
-      CreateForm1(FormServices{files_, *shell_, platform::AnsiCodePage()});
+  std::unique_ptr<TForm1> form = CreateForm1(
+      FormServices{files_, *shell_, platform::AnsiCodePage(), platform::DesktopHostsKeepLineEnd()});
   // Any later read (a reload) reads the disk, never bytes that may no longer be the file's.
   files_.Discard();
   const int exit_code = Application().Run(*form);

@@ -60,7 +60,7 @@ class RowsResetScope {
 // list's bytes are not held a second time, whole, only to be written out.
 class EntriesSource final : public platform::SaveSource {
  public:
-  explicit EntriesSource(const LineList& lines) : text_(lines) {}
+  EntriesSource(const LineList& lines, LineEnd end) : text_(lines, end) {}
   std::size_t size() const override { return text_.size(); }
   std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
     if (offset < at_) {
@@ -249,6 +249,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
   try {
     // Until the file is known to be taken in whole, Save must not write over it.
     file_read_whole_ = false;
+    line_end_ = services_.keep_file_line_end ? LineEnd::kLf : LineEnd::kCrLf;
     HostsDecodeResult decoded;
     {
       RowsResetScope reset({ListBoxhosts}, entries_);
@@ -267,6 +268,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
         case platform::ReadStatus::kOk:
           break;
       }
+      if (services_.keep_file_line_end) line_end_ = FirstLineEnd(read.bytes.view());
       // The bytes read become the entry list in place: no copy of a file of a million lines.
       decoded = entries_.TakeHostsText(std::move(read.bytes));
     }
@@ -285,7 +287,7 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
-  EntriesSource text(entries_.lines());
+  EntriesSource text(entries_.lines(), line_end_);
   services_.files.SaveReplacingFrom(HostsPath, text);
 }
 

@@ -34,6 +34,10 @@ struct FormServices {
   platform::FileSystem& files;
   platform::Shell& shell;
   unsigned code_page;  // the ANSI code page that entries and keywords are folded in
+  // Windows' hosts file takes CR LF after every entry whatever it held. Where this is set (the
+  // Linux program), Save writes the line end that ended the file's first line when Load read it,
+  // and LF for a file that was missing, empty or one line without an end.
+  bool keep_file_line_end = false;
 };
 
 class TForm1 : public TForm, private IdleWork {
@@ -146,6 +150,8 @@ class TForm1 : public TForm, private IdleWork {
   // False unless the last Load took in the whole file (or found none): Save must not write the
   // entry list over a file of which part was never read.
   bool file_read_whole_ = false;
+  // What Save writes after every entry.
+  LineEnd line_end_ = LineEnd::kCrLf;
 
   // Every removal from the entry list moves the numbers behind it. The counter tells a held
   // pick whose number may no longer name the entry its row showed.

@@ -107,42 +107,43 @@ HostsDecodeResult DecodeHosts(std::string_view bytes, Add&& add) {
 }
 
 template <class Lines>
-std::string EncodeHosts(const Lines& lines) {
+std::string EncodeHosts(const Lines& lines, LineEnd end) {
+  const std::string_view end_bytes = LineEndBytes(end);
   const auto count = lines.size();
   // Bound by reference so that an operator[] returning by value stays alive while it is read.
   std::size_t total = 0;
   for (decltype(lines.size()) i = 0; i < count; ++i) {
     const auto& item = lines[i];
-    total += std::string_view(item).size() + 2;
+    total += std::string_view(item).size() + end_bytes.size();
   }
   std::string out;
   out.reserve(total);
   for (decltype(lines.size()) i = 0; i < count; ++i) {
     const auto& item = lines[i];
     out.append(std::string_view(item));
-    out.append("\r\n", 2);
+    out.append(end_bytes);
   }
   return out;
 }
 
 template <class Lines>
-HostsTextPieces<Lines>::HostsTextPieces(const Lines& lines) : lines_(lines) {
+HostsTextPieces<Lines>::HostsTextPieces(const Lines& lines, LineEnd end)
+    : lines_(lines), end_(LineEndBytes(end)) {
   for (std::size_t i = 0, n = lines.size(); i < n; ++i) {
     const auto& item = lines[i];
-    size_ += std::string_view(item).size() + 2;
+    size_ += std::string_view(item).size() + end_.size();
   }
 }
 
 namespace hosts_text_internal {
 
 // Lines of a list that keeps them in one block (a line list) can lie there already followed by
-// CR LF, as the lines of a file read with CR LF ends do: the length of the text of lines
-// [first, *last) is copied to `to` as it lies in the block from line first's start, taking lines
-// while they lie so and fit in `room`; returns the bytes copied. In one piece, such lines cost the
-// save no work of their own.
+// the line end `end`, as the lines of a file read with such ends do: the text of lines
+// [first, *last) as it lies in the block from line first's start, taking lines while they lie
+// so and fit in `room`. In one piece, such lines cost the save no work of their own.
 template <class Lines>
-std::string_view RunAsStored(const Lines& lines, std::size_t first, std::size_t room,
-                             std::size_t* last) {
+std::string_view RunAsStored(const Lines& lines, std::string_view end_bytes, std::size_t first,
+                             std::size_t room, std::size_t* last) {
   if constexpr (requires {
                   lines.block();
                   lines.offset(first);
@@ -156,25 +157,26 @@ std::string_view RunAsStored(const Lines& lines, std::size_t first, std::size_t 
     std::size_t k = first;
     for (; k < count && lines.offset(k) == stop; ++k) {
       const std::size_t end = lines.end(k);
-      if (end + 2 > stored || end + 2 - start > room || block[end] != '\r' ||
-          block[end + 1] != '\n') {
+      const std::size_t next = end + end_bytes.size();
+      if (next > stored || next - start > room ||
+          std::string_view(block + end, end_bytes.size()) != end_bytes) {
         break;
       }
-      stop = end + 2;
+      stop = next;
     }
     *last = k;
     return {block + start, stop - start};
   } else {
-    (void)lines, (void)room;
+    (void)lines, (void)end_bytes, (void)room;
     *last = first;
     return {};
   }
 }
 
 template <class Lines>
-std::size_t CopyRunAsStored(const Lines& lines, std::size_t first, char* to, std::size_t room,
-                            std::size_t* last) {
-  const std::string_view run = RunAsStored(lines, first, room, last);
+std::size_t CopyRunAsStored(const Lines& lines, std::string_view end_bytes, std::size_t first,
+                            char* to, std::size_t room, std::size_t* last) {
+  const std::string_view run = RunAsStored(lines, end_bytes, first, room, last);
   if (!run.empty()) std::memcpy(to, run.data(), run.size());
   return run.size();
 }
@@ -188,8 +190,8 @@ std::size_t HostsTextPieces<Lines>::Next(char* to, std::size_t room) {
   while (written < room && line_ < count) {
     if (at_ == 0) {
       std::size_t last = line_;
-      written +=
-          hosts_text_internal::CopyRunAsStored(lines_, line_, to + written, room - written, &last);
+      written += hosts_text_internal::CopyRunAsStored(lines_, end_, line_, to + written,
+                                                      room - written, &last);
       if (last > line_) {
         line_ = last;
         continue;
@@ -204,9 +206,10 @@ std::size_t HostsTextPieces<Lines>::Next(char* to, std::size_t room) {
       at_ += n;
       if (written == room) break;
     }
-    // The CR LF, whole or its LF alone when the last piece ended between them.
-    while (at_ < line.size() + 2 && written < room) to[written++] = "\r\n"[at_++ - line.size()];
-    if (at_ == line.size() + 2) {
+    // The line end, whole or its LF alone when the last piece ended between a CR and its LF.
+    const std::size_t whole = line.size() + end_.size();
+    while (at_ < whole && written < room) to[written++] = end_[at_++ - line.size()];
+    if (at_ == whole) {
       ++line_;
       at_ = 0;
     }
@@ -218,7 +221,7 @@ template <class Lines>
 std::string_view HostsTextPieces<Lines>::NextInPlace(char* to, std::size_t room) {
   if (at_ == 0 && line_ < lines_.size()) {
     std::size_t last = line_;
-    const std::string_view run = hosts_text_internal::RunAsStored(lines_, line_, room, &last);
+    const std::string_view run = hosts_text_internal::RunAsStored(lines_, end_, line_, room, &last);
     // A short run is copied with what follows it instead: lines with other ends between runs
     // (a file of mixed line ends) would otherwise make a write of every few lines.
     const std::size_t worth = room / 2 < kMinPieceInPlace ? room / 2 : kMinPieceInPlace;

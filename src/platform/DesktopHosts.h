@@ -12,4 +12,8 @@ namespace lindavar::platform {
 
 std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem();
 
+// Whether the program saves the hosts file with the file's own line end (Linux: /etc/hosts stays
+// as every Linux tool writes it) rather than CR LF after every entry (Windows' hosts file).
+bool DesktopHostsKeepLineEnd();
+
 }  // namespace lindavar::platform

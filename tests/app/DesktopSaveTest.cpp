@@ -32,7 +32,8 @@ class DesktopSaveTest : public FormTest {
     elevating_ = std::make_unique<platform::ElevatingFileSystem>(
         files_, runner_, platform::ElevatingFileSystem::Writer{kPkexec, kWriter, hosts_path_},
         [](const std::string&) { return false; });
-    form_ = CreateForm1(FormServices{*elevating_, shell_, code_page_});
+    form_ = CreateForm1(FormServices{*elevating_, shell_, code_page_,
+                                     /*keep_file_line_end=*/true});
   }
 
   // The runner acts as pkexec and the writer would once the user has agreed.
@@ -58,7 +59,7 @@ TEST_F(DesktopSaveTest, AnAgreedSaveGoesThroughTheWriterAndShowsTheCount) {
   Type(form().hostsData, "127.0.0.1 a.com");
   Press(form().ButtonSeQingWangZhiTianJia);
   EXPECT_THAT(Boxes(), IsEmpty());
-  EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\r\n127.0.0.1 a.com\r\n");
+  EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\n127.0.0.1 a.com\n") << "the file's own line end";
   EXPECT_EQ(Panel(), CountText(2));
   ASSERT_EQ(runner_.calls.size(), 1u);
   EXPECT_EQ(runner_.calls[0].argv, (std::vector<std::string>{kPkexec, kWriter}));

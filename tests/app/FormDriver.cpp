@@ -51,7 +51,7 @@ void FormTest::StartWithoutFile() {
 }
 
 void FormTest::Start() {
-  form_ = CreateForm1(FormServices{files_, shell_, code_page_});
+  form_ = CreateForm1(FormServices{files_, shell_, code_page_, keep_file_line_end_});
   ASSERT_EQ(Form1, form_.get());
 }
 

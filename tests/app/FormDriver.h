@@ -74,6 +74,8 @@ class FormTest : public ::testing::Test {
   support::RecordingShell shell_;
   support::ScriptedFileSystem files_;
   unsigned code_page_;
+  // As the Linux program runs (the file's own line end) or the Windows one (CR LF), for Start.
+  bool keep_file_line_end_ = false;
   std::unique_ptr<TForm1> form_;
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ByteBlock.h"
+#include "core/LineList.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <random>
@@ -205,31 +208,63 @@ TEST(EncodeHostsTest, ReadsBackTheEntriesItWasGiven) {
   }
 }
 
+TEST(FirstLineEndTest, IsTheEndOfTheFirstLineAndLfWhereNoLineEnds) {
+  struct Case {
+    const char* bytes;
+    LineEnd end;
+  };
+  const Case cases[] = {
+      {"a\r\nb\n", LineEnd::kCrLf},
+      {"a\nb\r\n", LineEnd::kLf},
+      {"a\rb\r\n", LineEnd::kLf},
+      {"\r\n", LineEnd::kCrLf},
+      {"\n\r\n", LineEnd::kLf},
+      {"a\r", LineEnd::kLf},
+      {"\r", LineEnd::kLf},
+      {"a", LineEnd::kLf},
+      {"", LineEnd::kLf},
+      {"a\r\r\n", LineEnd::kLf},
+      {"a b\tc\r\n", LineEnd::kCrLf},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FirstLineEnd(c.bytes), c.end) << c.bytes;
+  // Far into a long first line.
+  EXPECT_EQ(FirstLineEnd(std::string(1 << 20, 'x') + "\r\ny\n"), LineEnd::kCrLf);
+  EXPECT_EQ(FirstLineEnd(std::string(1 << 20, 'x') + "\ny\r\n"), LineEnd::kLf);
+}
+
+TEST(EncodeHostsTest, PutsTheLineEndItIsGivenAfterEveryEntry) {
+  EXPECT_EQ(EncodeHosts(Entries{}, LineEnd::kLf), "");
+  EXPECT_EQ(EncodeHosts(Entries{"", "a", " b "}, LineEnd::kLf), "\na\n b \n");
+  EXPECT_EQ(EncodeHosts(Entries{"", "a"}, LineEnd::kCrLf), "\r\na\r\n");
+}
+
 // A save writes the text through a buffer of its own size: pieces of any size, a line cut
-// anywhere (between its CR and LF too), give the very bytes of EncodeHosts.
+// anywhere (between its CR and LF too), give the very bytes of EncodeHosts, for either line end.
 TEST(HostsTextPiecesTest, PiecesOfAnySizeMakeTheWholeText) {
   const Entries entries = {"127.0.0.1 a.example", "", "# note",
                            std::string(70, 'x'),  "", "\xD6\xD0"};
-  const std::string whole = EncodeHosts(entries);
-  for (const std::size_t room :
-       {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{21},
-        std::size_t{64}, whole.size(), whole.size() + 5}) {
-    HostsTextPieces<Entries> pieces(entries);
-    ASSERT_EQ(pieces.size(), whole.size());
-    std::string joined;
-    std::string buffer(room, '?');
-    for (;;) {
-      const std::size_t n = pieces.Next(buffer.data(), room);
-      joined.append(buffer, 0, n);
-      if (n < room) break;
+  for (const LineEnd end : {LineEnd::kCrLf, LineEnd::kLf}) {
+    const std::string whole = EncodeHosts(entries, end);
+    for (const std::size_t room :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{21},
+          std::size_t{64}, whole.size(), whole.size() + 5}) {
+      HostsTextPieces<Entries> pieces(entries, end);
+      ASSERT_EQ(pieces.size(), whole.size());
+      std::string joined;
+      std::string buffer(room, '?');
+      for (;;) {
+        const std::size_t n = pieces.Next(buffer.data(), room);
+        joined.append(buffer, 0, n);
+        if (n < room) break;
+      }
+      EXPECT_EQ(joined, whole) << "room " << room;
+      EXPECT_EQ(pieces.Next(buffer.data(), room), 0u) << "room " << room;
+      // A save that starts again (a write in place after a failed rename) gets the same bytes.
+      pieces.Rewind();
+      std::string again(whole.size() + 1, '?');
+      EXPECT_EQ(pieces.Next(again.data(), again.size()), whole.size());
+      EXPECT_EQ(again.substr(0, whole.size()), whole);
     }
-    EXPECT_EQ(joined, whole) << "room " << room;
-    EXPECT_EQ(pieces.Next(buffer.data(), room), 0u) << "room " << room;
-    // A save that starts again (a write in place after a failed rename) gets the same bytes.
-    pieces.Rewind();
-    std::string again(whole.size() + 1, '?');
-    EXPECT_EQ(pieces.Next(again.data(), again.size()), whole.size());
-    EXPECT_EQ(again.substr(0, whole.size()), whole);
   }
   const Entries no_entries;
   HostsTextPieces<Entries> none(no_entries);
@@ -253,6 +288,49 @@ TEST(EncodeHostsTest, TakesAListThatReturnsItemsByValue) {
   // Long items, so that a view of a destroyed temporary would not survive in the small buffer.
   const std::string long_item(100, 'x');
   EXPECT_EQ(EncodeHosts(ByValueList({long_item, "b"})), long_item + "\r\nb\r\n");
+}
+
+// A file read with LF ends and saved with LF lies in the block as it is written: long runs of
+// its lines come out as views in place. Saved with CR LF (or a CR LF file saved with LF), every
+// byte is copied, and either way the text is each line followed by the line end asked for.
+TEST(HostsTextPiecesTest, AFileSavedWithItsOwnLineEndIsWrittenFromWhereItLies) {
+  std::string lf_file, crlf_file;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string line = "0.0.0.0 host" + std::to_string(i) + ".example";
+    lf_file += line + "\n";
+    crlf_file += line + "\r\n";
+  }
+  struct Case {
+    const char* what;
+    const std::string& file;
+    LineEnd end;
+    bool views_expected;
+  };
+  const Case cases[] = {{"LF as LF", lf_file, LineEnd::kLf, true},
+                        {"LF as CR LF", lf_file, LineEnd::kCrLf, false},
+                        {"CR LF as LF", crlf_file, LineEnd::kLf, false},
+                        {"CR LF as CR LF", crlf_file, LineEnd::kCrLf, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LineList list;
+    bool all_taken = false;
+    list.AdoptHostsText(ByteBlock(c.file), 1'000'000, &all_taken);
+    ASSERT_TRUE(all_taken);
+    list.Append("0.0.0.0 added");
+    const std::string whole = EncodeHosts(list, c.end);
+    HostsTextPieces<LineList> pieces(list, c.end);
+    ASSERT_EQ(pieces.size(), whole.size());
+    std::string joined;
+    std::string buffer(std::size_t{1} << 20, '?');
+    std::size_t views = 0;
+    for (std::string_view piece;
+         !(piece = pieces.NextInPlace(buffer.data(), buffer.size())).empty();) {
+      if (piece.data() != buffer.data()) ++views;
+      joined.append(piece);
+    }
+    EXPECT_TRUE(joined == whole);
+    EXPECT_EQ(views > 0, c.views_expected) << views << " views";
+  }
 }
 
 }  // namespace

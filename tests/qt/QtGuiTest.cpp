@@ -80,6 +80,7 @@ std::ostream& operator<<(std::ostream& out, const SeenBox& box) {
 class QtGuiTest : public apptest::FormTest {
  protected:
   QtGuiTest() {
+    keep_file_line_end_ = true;  // as the Linux program runs
     Application().SetWidgetSet(&widget_set_);
     // Every modal box that opens is read and handed to the test's action (by default: closed
     // with Enter).

@@ -68,4 +68,6 @@ std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem() {
   return std::make_unique<DesktopFileSystem>();
 }
 
+bool DesktopHostsKeepLineEnd() { return true; }
+
 }  // namespace lindavar::platform

@@ -31,4 +31,6 @@ std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem() {
   return std::make_unique<DesktopFileSystem>();
 }
 
+bool DesktopHostsKeepLineEnd() { return false; }
+
 }  // namespace lindavar::platform
