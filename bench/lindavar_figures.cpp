@@ -280,7 +280,9 @@ struct RunOptions {
 };
 
 // Load: the Load handler, file bytes to entry list and load text, each time in a fresh process
-// as at the program's start (a process that loaded before would find its memory ready).
+// as at the program's start (a process that loaded before would find its memory ready), against
+// wc -l for information: it counts through a small buffer it reuses, so it never pays for the
+// pages that holding the file makes.
 Figure LoadFigure(const BenchFolder& folder, const RunOptions& options) {
   const std::string hosts = folder.File("hosts");
   std::vector<double> ours, theirs;
@@ -290,12 +292,11 @@ Figure LoadFigure(const BenchFolder& folder, const RunOptions& options) {
     TimeCommand({"/proc/self/exe", "load-once", hosts}, {}, &printed);
     ours.push_back(std::strtod(printed.c_str(), nullptr));
   }
-  return {"load", Median(ours), "ms", Median(theirs), 3, "wc_-l;fresh_process_each"};
+  return {"load", Median(ours), "ms", Median(theirs), -1, "wc_-l;fresh_process_each;information"};
 }
 
-// What holding the file costs a fresh process at the least: dd reading it whole into one buffer
-// (its pages made and filled for the first time, as the load's are), against the load above.
-// wc -l counts through a small buffer it reuses, so it never pays that.
+// What holding the file costs a fresh process at the least, the load's target: dd reading it
+// whole into one buffer, its pages made and filled for the first time as the load's are.
 Figure LoadFloorFigure(const BenchFolder& folder, const RunOptions& options, double load_ms) {
   const std::string hosts = folder.File("hosts");
   struct stat info {};
@@ -308,7 +309,7 @@ Figure LoadFloorFigure(const BenchFolder& folder, const RunOptions& options, dou
         {}));
   }
   return {"load_vs_whole_read", load_ms, "ms",
-          Median(theirs),       -1,      "dd_whole_file_into_one_buffer;information"};
+          Median(theirs),       1.5,     "dd_whole_file_into_one_buffer"};
 }
 
 // Search for "ads": rows and numbers built, against grep counting the same lines.
