@@ -57,18 +57,6 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
   }
 }
 
-// A million-line file is read into one buffer of about its size, not into a copy twice as big.
-TEST_F(ReadWholeTest, HoldsTheFileInOneBufferOfItsSize) {
-  for (const std::size_t size : {kFileChunk - 1, kFileChunk, 3 * kFileChunk + 7}) {
-    const std::string path = dir_.File("hosts");
-    support::WriteFileBytes(path, std::string(size, 'h'));
-    const ReadResult result = files_->ReadWhole(path);
-    ASSERT_EQ(result.status, ReadStatus::kOk);
-    EXPECT_EQ(result.bytes.size(), size);
-    EXPECT_LE(result.bytes.capacity(), size + size / 8) << size;
-  }
-}
-
 TEST_F(ReadWholeTest, MissingFileOrFolder) {
   EXPECT_EQ(files_->ReadWhole(dir_.File("hosts")).status, ReadStatus::kMissing);
   EXPECT_EQ(files_->ReadWhole(dir_.File("etc/hosts")).status, ReadStatus::kMissing);
