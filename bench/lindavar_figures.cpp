@@ -395,26 +395,37 @@ Figure DeleteFigure(Bench& bench, const RunOptions& options) {
   return {"delete_1000", Median(ours), "ms", -1, 20, "save_excluded"};
 }
 
-// Save: the Save handler with the real file system (temporary file, fsync, rename), against a
-// copy flushed to disk by dd.
-Figure SaveFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options,
-                  const std::string& original) {
+// Save: the Save handler with the real file system (temporary file, fsync, rename over the
+// file), against dd writing the same bytes over an existing copy and flushing them. Both replace
+// a file of that size, so both pay for freeing its old blocks; dd writing a file that did not
+// exist yet is printed beside it for information.
+std::vector<Figure> SaveFigures(Bench& bench, const BenchFolder& folder, const RunOptions& options,
+                                const std::string& original) {
   const std::string hosts = folder.File("hosts");
   const std::string copy = folder.File("copy");
+  const std::string fresh = folder.File("fresh");
   auto form = bench.NewLoadedForm();
-  std::vector<double> ours, theirs;
+  const auto dd_to = [&hosts](const std::string& to) {
+    return TimeCommand({"dd", "if=" + hosts, "of=" + to, "bs=1M", "conv=fsync", "status=none"},
+                       {});
+  };
+  dd_to(copy);
+  std::vector<double> ours, over_copy, new_file;
   for (int r = 0; r < options.repeats; ++r) {
-    ::unlink(copy.c_str());
+    ::unlink(fresh.c_str());
     ::sync();
-    theirs.push_back(
-        TimeCommand({"dd", "if=" + hosts, "of=" + copy, "bs=1M", "conv=fsync", "status=none"}, {}));
+    new_file.push_back(dd_to(fresh));
+    ::sync();
+    over_copy.push_back(dd_to(copy));
     ::sync();
     const Clock::time_point start = Clock::now();
     form->ButtonSeQingWangZhiBaoCun->Click();
     ours.push_back(MillisecondsSince(start));
   }
   Check(ReadFile(hosts) == original, "Save wrote the file's own bytes back");
-  return {"save", Median(ours), "ms", Median(theirs), 1.5, "dd_conv=fsync"};
+  return {{"save", Median(ours), "ms", Median(over_copy), 1.5, "dd_conv=fsync_over_an_existing_copy"},
+          {"save_vs_new_file", Median(ours), "ms", Median(new_file), -1,
+           "dd_conv=fsync_to_a_new_file;information"}};
 }
 
 // 50,000 bytes of the alphabet without 'z', so that a keyword asking for a 'z' fails only
@@ -530,7 +541,9 @@ int Run(const RunOptions& options) {
            "longest_wait_of_input_for_idle_work"});
   }
   if (wanted("delete_1000")) Print(DeleteFigure(bench, options));
-  if (wanted("save")) Print(SaveFigure(bench, folder, options, original));
+  if (wanted("save")) {
+    for (const Figure& figure : SaveFigures(bench, folder, options, original)) Print(figure);
+  }
   if (wanted("stars30")) Print(StarsFigure(options));
   if (wanted("stars_50000")) {
     for (const Figure& figure : ManyStarsFigures(bench, options)) Print(figure);
