@@ -18,8 +18,17 @@ enum class TAlign { alNone, alTop, alBottom, alClient };
 
 // The kind of a control, so that a front end can pick the native widget without casts on names.
 enum class ControlKind {
-  kForm, kPageControl, kTabSheet, kGroupBox, kLabel, kEdit, kMemo, kButton, kListBox,
-  kStatusBar, kBevel,
+  kForm,
+  kPageControl,
+  kTabSheet,
+  kGroupBox,
+  kLabel,
+  kEdit,
+  kMemo,
+  kButton,
+  kListBox,
+  kStatusBar,
+  kBevel,
 };
 
 class TControl : public TObject {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "vcl/StdCtrls.h"
 #include "vcl/qt/QtAccessible.h"
@@ -70,7 +71,7 @@ QString FontconfigChineseFamily() {
 }  // namespace
 
 QString FontFamilyFor(const std::string& face_utf8) {
-  const QString face = Utf8ToQString(face_utf8);
+  QString face = Utf8ToQString(face_utf8);
   const QStringList installed = QFontDatabase::families();
   if (installed.contains(face, Qt::CaseInsensitive)) return face;
   // 宋体 is SimSun by its Latin name.
@@ -103,7 +104,8 @@ QSize FormPeer::ClientSize() const {
 
 void FormPeer::Build() {
   QScreen* screen = QGuiApplication::primaryScreen();
-  dpi_ = screen != nullptr ? static_cast<int>(screen->logicalDotsPerInchY() + 0.5) : kDesignDpi;
+  dpi_ =
+      screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : kDesignDpi;
   // The design holds for a font 12 pixels high; the height the screen's font really has decides
   // the scale of everything else.
   scaling_ = Scaling(QFontMetrics(FontFor(form_.Font())).height());

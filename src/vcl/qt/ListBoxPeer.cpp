@@ -125,8 +125,8 @@ class ListView : public QListView {
         break;
       default:
         // No other key selects: the view's own selection keys (Ctrl+A, typing a row's start)
-        // would go by other rules than the control's.
-        QWidget::keyPressEvent(event);
+        // would go by other rules than the control's: the item view's handling is skipped.
+        QWidget::keyPressEvent(event);  // NOLINT(bugprone-parent-virtual-call)
         return;
     }
     const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "vcl/Controls.h"
-#include "vcl/Peer.h"
 #include "vcl/Geometry.h"
+#include "vcl/Peer.h"
 
 namespace lindavar::win32 {
 
