@@ -5,14 +5,14 @@
 #include <clocale>
 
 #include "app/Program.h"
-#include "app/QtNoDisplay.h"
+#include "vcl/qt/QtNoDisplay.h"
 #include "vcl/qt/QtProgramIcon.h"
 #include "vcl/qt/QtWidgetSet.h"
 
 int main(int argc, char** argv) {
   lindavar::Program program;
 
-  lindavar::NoDisplayExit no_display(argc > 0 ? argv[0] : "lindavar");
+  lindavar::qt::NoDisplayExit no_display(argc > 0 ? argv[0] : "lindavar");
   QApplication application(argc, argv);
   no_display.End();
   // Entries are bytes in the locale's code page (platform::AnsiCodePage follows the locale):

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/QtNoDisplay.h"
+#include "vcl/qt/QtNoDisplay.h"
 
-namespace lindavar {
+namespace lindavar::qt {
 namespace {
 
 // Makes the QApplication as the program's main does, under `display` (nullptr: unset) and no
@@ -77,4 +77,4 @@ TEST(NoDisplayExitTest, WhereADisplayOpensQtsMessagesArePassedOnAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace lindavar
+}  // namespace lindavar::qt

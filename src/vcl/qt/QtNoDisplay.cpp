@@ -1,5 +1,5 @@
 // Qt's messages held while the QApplication is made, and its fatal one turned into the line.
-#include "app/QtNoDisplay.h"
+#include "vcl/qt/QtNoDisplay.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace lindavar {
+namespace lindavar::qt {
 
 namespace {
 
@@ -31,7 +31,7 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
     const char* slash = std::strrchr(program_name, '/');
     std::fprintf(stderr, "%s: %s\n", slash != nullptr ? slash + 1 : program_name, kNoDisplayText);
     std::fflush(stderr);
-    // At once: the read of the hosts file may be running on its own thread.
+    // At once: the program may have work running on another thread (a file read ahead).
     std::_Exit(1);
   }
   auto text_of = [](const char* s) { return std::string(s != nullptr ? s : ""); };
@@ -58,4 +58,4 @@ void NoDisplayExit::End() {
   held.clear();
 }
 
-}  // namespace lindavar
+}  // namespace lindavar::qt

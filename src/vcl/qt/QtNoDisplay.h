@@ -1,11 +1,11 @@
-// The Linux program started where there is no display to show its window on. Qt then ends the
+// A Qt program started where there is no display to show its window on. Qt then ends the
 // program with an abort (exit code 134) and the advice to reinstall it; the program says instead
 // in one line what is missing and ends with exit code 1.
 #pragma once
 
 #include <QtGlobal>
 
-namespace lindavar {
+namespace lindavar::qt {
 
 // What the program says on standard error, after its name and ": ".
 inline constexpr const char* kNoDisplayText =
@@ -31,4 +31,4 @@ class NoDisplayExit {
   bool ended_ = false;
 };
 
-}  // namespace lindavar
+}  // namespace lindavar::qt
