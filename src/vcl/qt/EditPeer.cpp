@@ -48,6 +48,7 @@ class EditPeer : public BoxPeer {
   using BoxPeer::BoxPeer;
 
  protected:
+  bool TakesColor() const override { return true; }
   QWidget* Make(QWidget* parent) override {
     auto& edit = static_cast<TEdit&>(control());
     auto* line = new QLineEdit(parent);
@@ -56,13 +57,6 @@ class EditPeer : public BoxPeer {
     QObject::connect(line, &QLineEdit::textEdited, line,
                      [&edit](const QString& text) { edit.SetTextFromUser(EditBytes(edit, text)); });
     return line;
-  }
-  void ApplyLook() override {
-    QtPeer::ApplyLook();
-    QPalette palette = widget()->palette();
-    palette.setColor(QPalette::Text, ToQColor(control().Font().color, palette));
-    palette.setColor(QPalette::Base, ToQColor(control().Color(), palette));
-    widget()->setPalette(palette);
   }
   void ApplyState() override {
     static_cast<QLineEdit*>(widget())->setText(EditText(static_cast<TEdit&>(control())));

@@ -146,6 +146,7 @@ class ListBoxPeer : public QtPeer {
   bool TakesFocus() const override { return true; }
 
  protected:
+  bool TakesColor() const override { return true; }
   QWidget* Make(QWidget* parent) override {
     auto& list = static_cast<TListBox&>(control());
     auto* view = new ListView(list, parent);
@@ -169,13 +170,6 @@ class ListBoxPeer : public QtPeer {
     view->setTextElideMode(Qt::ElideNone);
     view->setWordWrap(false);
     return view;
-  }
-  void ApplyLook() override {
-    QtPeer::ApplyLook();
-    QPalette palette = widget()->palette();
-    palette.setColor(QPalette::Text, ToQColor(control().Font().color, palette));
-    palette.setColor(QPalette::Base, ToQColor(control().Color(), palette));
-    widget()->setPalette(palette);
   }
   void ApplyCaption() override { widget()->setAccessibleName(Utf8ToQString(control().Name())); }
   void ApplyState() override {

@@ -79,6 +79,10 @@ void QtPeer::ApplyLook() {
   if (TakesFont()) widget_->setFont(form_.FontFor(control_.Font()));
   QPalette palette = widget_->palette();
   palette.setColor(QPalette::WindowText, ToQColor(control_.Font().color, palette));
+  if (TakesColor()) {
+    palette.setColor(QPalette::Text, ToQColor(control_.Font().color, palette));
+    palette.setColor(QPalette::Base, ToQColor(control_.Color(), palette));
+  }
   widget_->setPalette(palette);
   switch (control_.Cursor()) {
     case TCursor::crHandPoint:

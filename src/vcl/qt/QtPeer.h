@@ -58,6 +58,9 @@ class QtPeer : public ControlPeer {
   // Font, colours and cursor; the status bar keeps the system's font.
   virtual void ApplyLook();
   virtual bool TakesFont() const { return true; }
+  // Whether the control's Color fills the widget's text area and its font colour the text in
+  // it (the boxes the user reads and types in), beside the window text every peer takes.
+  virtual bool TakesColor() const { return false; }
 
  private:
   TControl& control_;
