@@ -41,10 +41,11 @@
 // error that leaves it in the default error box and lets the program go on: nothing unwinds
 // through the toolkit's frames. (The Win32 front end runs every window procedure so, through
 // win32::GuardWindowProc.) The program runs a form's OnCreate there too. A virtual list's rows
-// are asked of its OnData (through Row) while the toolkit paints, outside Dispatch in Qt: an
-// OnData must not throw. The loop of Run runs the idle work of vcl/Idle.h a slice at a time
-// while no input waits, and sets the queue's wake-up where the loop does not look at the queue
-// itself (Qt's).
+// are asked of its OnData (through Row) while the toolkit paints: on Win32 inside that guard, in
+// Qt outside Dispatch, where the list's peer catches an error of OnData's (a bad_alloc) and shows
+// that row empty; no paint ends the program. The loop of Run runs the idle work of vcl/Idle.h a
+// slice at a time while no input waits, and sets the queue's wake-up where the loop does not look
+// at the queue itself (Qt's).
 #pragma once
 
 #include <cstddef>

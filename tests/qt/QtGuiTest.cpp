@@ -34,6 +34,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,25 @@ TEST_F(QtGuiTest, ShiftAndCtrlClicksSelectByTheListBoxRulesAndDeleteRemovesThem)
   // Nothing selected: nothing goes.
   Click(form().ButtonSeQingWangZhiShanChu);
   EXPECT_EQ(ViewRows(list), 7);
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+TEST_F(QtGuiTest, ARowWhoseTextCannotBeMadeShowsEmptyAndTheProgramGoesOn) {
+  StartShown("a\r\nb\r\nc\r\n");
+  TListBox* list = form().ListBoxhosts;
+  const std::function<std::string(std::size_t)> rows = list->OnData;
+  // The row is made while Qt paints, out of the reach of the application's error box.
+  list->OnData = [&rows](std::size_t row) -> std::string {
+    if (row == 1) throw std::bad_alloc();
+    return rows(row);
+  };
+  Widget<QListView>(list)->viewport()->repaint();
+  EXPECT_EQ(ViewLines(list), (std::vector<std::string>{"a", "", "c"}));
+  list->OnData = rows;
+  TypeInto(form().hostsData, "d");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_EQ(ViewLines(list), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(FileBytes(), "a\r\nb\r\nc\r\nd\r\n");
   EXPECT_TRUE(TakeSeen().empty());
 }
 

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,12 +42,8 @@ class ListModel : public QAbstractListModel {
     if (!index.isValid() || row >= list_.Count()) return {};
     switch (role) {
       case Qt::DisplayRole:
-      case Qt::AccessibleTextRole: {
-        const std::string text = list_.Row(row);
-        std::string_view line = text;
-        if (line.size() > kMaxShownBytes) line = line.substr(0, kMaxShownBytes);
-        return AnsiToQString(line);
-      }
+      case Qt::AccessibleTextRole:
+        return RowText(row);
       case Qt::SizeHintRole:
         return QSize(1, row_height_);
       default:
@@ -78,6 +75,19 @@ class ListModel : public QAbstractListModel {
   }
 
  private:
+  // Asked while Qt paints, outside the application's guard: a row whose text cannot be made (the
+  // owner's OnData found no memory for it) shows empty, so that no paint ends the program.
+  QString RowText(std::size_t row) const {
+    try {
+      const std::string text = list_.Row(row);
+      std::string_view line = text;
+      if (line.size() > kMaxShownBytes) line = line.substr(0, kMaxShownBytes);
+      return AnsiToQString(line);
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+
   const TListBox& list_;
   int row_height_;
   int rows_ = 0;
