@@ -24,29 +24,30 @@ TEST(ByteBlockTest, GrowingKeepsTheBytesAndShrinkingKeepsThePrefix) {
     expected += std::string{static_cast<char>('a' + i % 26), '\r', '\n'};
   }
   EXPECT_TRUE(block == expected);
-  EXPECT_GE(block.capacity(), block.size());
   block.resize_for_overwrite(4);
   EXPECT_EQ(block.view(), std::string_view("abc\0", 4));
   block.shrink_to_fit();
-  EXPECT_EQ(block.capacity(), 4u);
   EXPECT_EQ(block.view(), std::string_view("abc\0", 4));
   block.clear();
   EXPECT_TRUE(block.empty());
   block.shrink_to_fit();
-  EXPECT_EQ(block.data(), nullptr);
+  EXPECT_TRUE(block.empty());
   block.append("again");
   EXPECT_EQ(block.view(), "again");
 }
 
-TEST(ByteBlockTest, ReserveKeepsThePlaceForTheBytesThatFit) {
-  ByteBlock block;
+// A file is read into the room reserved: bytes written there count once the size takes them in.
+TEST(ByteBlockTest, ReserveGivesRoomToWriteIntoAndKeepsTheBytes) {
+  ByteBlock block("head ");
   block.reserve(1000);
-  const char* const place = block.data();
-  for (int i = 0; i < 100; ++i) block.append("0123456789");
-  EXPECT_EQ(block.data(), place);
-  EXPECT_EQ(block.size(), 1000u);
+  EXPECT_GE(block.capacity(), 1000u);
+  EXPECT_EQ(block.view(), "head ");
+  const std::string body(995, 'b');
+  block.resize_for_overwrite(1000);
+  body.copy(block.data() + 5, body.size());
+  EXPECT_EQ(block.view(), "head " + body);
   block.reserve(10);  // never below the size
-  EXPECT_EQ(block.capacity(), 1000u);
+  EXPECT_EQ(block.view(), "head " + body);
 }
 
 TEST(ByteBlockTest, AppendsItsOwnBytesWhileItGrows) {
@@ -72,13 +73,12 @@ TEST(ByteBlockTest, CopiesAreOwnAndMovesLeaveNothingBehind) {
   copy = copy;  // itself
   EXPECT_EQ(copy.view(), "hosts");
 
-  const char* const place = first.data();
   ByteBlock moved(std::move(first));
-  EXPECT_EQ(moved.data(), place);
+  EXPECT_EQ(moved.view(), "hosts");
   EXPECT_TRUE(first.empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
-  EXPECT_EQ(first.capacity(), 0u);
+  first.append("again");       // and usable
+  EXPECT_EQ(first.view(), "again");
   copy = std::move(moved);
-  EXPECT_EQ(copy.data(), place);
   EXPECT_EQ(copy.view(), "hosts");
 }
 

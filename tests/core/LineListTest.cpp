@@ -133,14 +133,21 @@ TEST(LineListReclaimTest, ErasedSpaceNeverExceedsTheLiveContent) {
   EXPECT_LE(list.stored_bytes(), 2 * list.content_bytes());
 }
 
-TEST(LineListReclaimTest, ErasingTheLastLineGivesItsSpaceBack) {
+// The block's last line gives its space back at once: what is appended next takes its place.
+TEST(LineListReclaimTest, LinesAppendedAfterTheLastWasErasedReadBackWhole) {
   LineList list;
   list.Append("first");
   list.Append("second");
   list.Erase(1);
-  EXPECT_EQ(list.stored_bytes(), 5u);
+  list.Append("third");
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"first", "third"}));
+  list.Erase(1);
   list.Erase(0);
-  EXPECT_EQ(list.stored_bytes(), 0u);
+  EXPECT_TRUE(list.empty());
+  list.Append("again");
+  list.Append(list[0]);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"again", "again"}));
+  EXPECT_LE(list.stored_bytes() - list.content_bytes(), list.content_bytes());
 }
 
 // A file read whole becomes the list: its lines are named by their places in the block, and

@@ -45,6 +45,8 @@ TEST_F(ReadWholeTest, GivesTheFileBytesExactly) {
       {"a UTF-8 mark and GBK text", "\xEF\xBB\xBF# \xD6\xD0\xCE\xC4\r\n127.0.0.1 a\r\n"},
       // More than one piece of kFileChunk, ending part-way into the last.
       {"several pieces", std::string(2 * kFileChunk + 12345, '\x91') + "end"},
+      // The read that finds the end comes right after a full piece.
+      {"two whole pieces", std::string(2 * kFileChunk - 3, 'h') + "end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
