@@ -28,9 +28,13 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "core/ContentHash.h"
+#include "core/HostsText.h"
+#include "core/LineList.h"
 #include "platform/Platform.h"
 #include "vcl/Forms.h"
 #include "vcl/Idle.h"
@@ -84,9 +88,10 @@ class BenchFolder {
     if (::mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp failed");
     path_ = pattern;
   }
+  // With whatever the saves left in it: the run's backup among them.
   ~BenchFolder() {
-    for (const char* name : {"hosts", "copy"}) ::unlink(File(name).c_str());
-    ::rmdir(path_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
   }
   BenchFolder(const BenchFolder&) = delete;
   BenchFolder& operator=(const BenchFolder&) = delete;
@@ -122,8 +127,9 @@ class SwitchedFileSystem : public platform::FileSystem {
     return real_->ReadWhole(path);
   }
   void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
-  void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override {
-    real_->SaveReplacingFrom(path, source);
+  platform::SaveResult SaveReplacingFrom(const std::string& path, platform::SaveSource& source,
+                                         const platform::SaveRequest& request) override {
+    return real_->SaveReplacingFrom(path, source, request);
   }
 
  private:
@@ -406,8 +412,7 @@ std::vector<Figure> SaveFigures(Bench& bench, const BenchFolder& folder, const R
   const std::string fresh = folder.File("fresh");
   auto form = bench.NewLoadedForm();
   const auto dd_to = [&hosts](const std::string& to) {
-    return TimeCommand({"dd", "if=" + hosts, "of=" + to, "bs=1M", "conv=fsync", "status=none"},
-                       {});
+    return TimeCommand({"dd", "if=" + hosts, "of=" + to, "bs=1M", "conv=fsync", "status=none"}, {});
   };
   dd_to(copy);
   std::vector<double> ours, over_copy, new_file;
@@ -423,9 +428,88 @@ std::vector<Figure> SaveFigures(Bench& bench, const BenchFolder& folder, const R
     ours.push_back(MillisecondsSince(start));
   }
   Check(ReadFile(hosts) == original, "Save wrote the file's own bytes back");
-  return {{"save", Median(ours), "ms", Median(over_copy), 1.5, "dd_conv=fsync_over_an_existing_copy"},
-          {"save_vs_new_file", Median(ours), "ms", Median(new_file), -1,
-           "dd_conv=fsync_to_a_new_file;information"}};
+  return {
+      {"save", Median(ours), "ms", Median(over_copy), 1.5, "dd_conv=fsync_over_an_existing_copy"},
+      {"save_vs_new_file", Median(ours), "ms", Median(new_file), -1,
+       "dd_conv=fsync_to_a_new_file;information"}};
+}
+
+// The check before a save for another program's change, at an Add: the hash of the bytes the
+// save streams, taken piece by piece as it writes them, and the stat of the file before the
+// rename. Timed as the streaming of the list's bytes with the hash against the same streaming
+// without it (what the save did before), alternately; the save's own writes and flush would
+// hide it in their spread.
+Figure SaveCheckFigure(Bench& bench, const BenchFolder& folder, const RunOptions& options) {
+  auto form = bench.NewLoadedForm();
+  const LineList& lines = form->Entries().lines();
+  std::vector<char> buffer(platform::kFileChunk);
+  auto stream = [&](bool hashed) {
+    const Clock::time_point start = Clock::now();
+    HostsTextPieces<LineList> text(lines);
+    ContentHash hash;
+    std::size_t streamed = 0;
+    for (;;) {
+      const std::string_view piece = text.NextInPlace(buffer.data(), buffer.size());
+      if (piece.empty()) break;
+      streamed += piece.size();
+      if (hashed) hash.Add(piece);
+    }
+    if (hashed) {
+      struct stat info {};
+      ::stat(folder.File("hosts").c_str(), &info);
+      Check(hash.Value() != 0 && info.st_size > 0, "the hash and the stat");
+    }
+    Check(streamed == text.size(), "every byte streamed");
+    return MillisecondsSince(start);
+  };
+  std::vector<double> added;
+  for (int r = 0; r < 3 * options.repeats; ++r) {
+    const double plain = stream(false);
+    added.push_back(stream(true) - plain);
+  }
+  return {"save_check", Median(added), "ms", -1, 2, "hash_of_the_streamed_bytes+stat"};
+}
+
+// The run's backup, made by the first save of a run: a flush of the file, a second name for it
+// and a flush of its folder, timed from the file layer's step of the backup to its next step
+// (the rename), in saves of the file made each as the first of a run.
+class StepClock final : public platform::FaultHook {
+ public:
+  unsigned long Before(platform::FileStep step) override {
+    const Clock::time_point now = Clock::now();
+    if (in_backup_) {
+      backup_ms.push_back(std::chrono::duration<double, std::milli>(now - since_).count());
+    }
+    in_backup_ = step == platform::FileStep::kBackup;
+    since_ = now;
+    return 0;
+  }
+  void Wait(unsigned /*milliseconds*/) override {}
+  std::vector<double> backup_ms;
+
+ private:
+  bool in_backup_ = false;
+  Clock::time_point since_;
+};
+
+Figure BackupFigure(const BenchFolder& folder, const RunOptions& options,
+                    const std::string& original) {
+  const std::string hosts = folder.File("hosts");
+  StepClock clock;
+  const std::unique_ptr<platform::FileSystem> files = platform::MakeFileSystem(&clock);
+  for (int r = 0; r < options.repeats; ++r) {
+    ::sync();
+    files->SaveReplacing(hosts, original, {nullptr, true});
+  }
+  // The backups go: the folder is the bench's own, but the figures after this one reuse it.
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().starts_with("hosts.lindavar-backup-")) {
+      std::filesystem::remove(entry.path());
+    }
+  }
+  Check(ReadFile(hosts) == original, "the saves wrote the file's own bytes back");
+  Check(clock.backup_ms.size() == static_cast<std::size_t>(options.repeats), "a backup each");
+  return {"backup", Median(clock.backup_ms), "ms", -1, -1, "fsync+link+folder_fsync;once_per_run"};
 }
 
 // 50,000 bytes of the alphabet without 'z', so that a keyword asking for a 'z' fails only
@@ -544,6 +628,8 @@ int Run(const RunOptions& options) {
   if (wanted("save")) {
     for (const Figure& figure : SaveFigures(bench, folder, options, original)) Print(figure);
   }
+  if (wanted("save_check")) Print(SaveCheckFigure(bench, folder, options));
+  if (wanted("backup")) Print(BackupFigure(folder, options, original));
   if (wanted("stars30")) Print(StarsFigure(options));
   if (wanted("stars_50000")) {
     for (const Figure& figure : ManyStarsFigures(bench, options)) Print(figure);

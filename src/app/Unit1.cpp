@@ -30,6 +30,11 @@ constexpr const char* kAlreadyThere = "该词汇已经存在.";
 constexpr const char* kNothingToDelete = "没有记录可以删除.";
 constexpr const char* kEmptyKeyword = "搜索关键词不能为空";
 constexpr const char* kPickIsStale = "记录已经变动, 请重新选择要删除的记录.";
+constexpr const char* kChangedElsewhere = "Hosts文件已被其他程序修改, 已重新载入.";
+constexpr const char* kChangedElsewhereChooseAgain =
+    "Hosts文件已被其他程序修改, 已重新载入, 请重新选择要删除的记录.";
+// Saves an Add tries while another program keeps changing the file, each after loading it again.
+constexpr int kAddsOverChanges = 5;
 constexpr const char* kNoHostsPath =
     "系统没有给出系统文件夹, 找不到Hosts文件, 程序不会写入任何文件.";
 
@@ -250,6 +255,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
     // Until the file is known to be taken in whole, Save must not write over it.
     file_read_whole_ = false;
     line_end_ = services_.keep_file_line_end ? LineEnd::kLf : LineEnd::kCrLf;
+    file_state_ = {};
     HostsDecodeResult decoded;
     {
       RowsResetScope reset({ListBoxhosts}, entries_);
@@ -270,6 +276,7 @@ void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
       }
       if (services_.keep_file_line_end) line_end_ = FirstLineEnd(read.bytes.view());
       // The bytes read become the entry list in place: no copy of a file of a million lines.
+      file_state_ = read.state;
       decoded = entries_.TakeHostsText(std::move(read.bytes));
     }
     // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
@@ -288,7 +295,28 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
   EntriesSource text(entries_.lines(), line_end_);
-  services_.files.SaveReplacingFrom(HostsPath, text);
+  const platform::SaveResult result =
+      services_.files.SaveReplacingFrom(HostsPath, text, {&file_state_, !backup_made_});
+  if (result.saved) {
+    file_state_ = result.state;
+    backup_made_ = true;
+    return;
+  }
+  // Another program changed the file since it was read: writing the list would undo that.
+  ButtonJiaZaiClick(this);
+  reloaded_ = true;
+}
+
+bool TForm1::SavedOrReloaded() {
+  reloaded_ = false;
+  ButtonSeQingWangZhiBaoCun->Click();
+  return !reloaded_;
+}
+
+void TForm1::ClearFound() {
+  RowsResetScope reset({ListBoxSearch, ListBoxSearchNum}, found_);
+  found_.clear();
+  found_text_.reset();
 }
 
 // --- Adding and deleting entries ---
@@ -312,9 +340,21 @@ void TForm1::ButtonSeQingWangZhiTianJiaClick(TObject* /*sender*/) {
   }
   entries_.Add(entry);
   ListBoxhosts->RowsAppended(1);
-  ButtonSeQingWangZhiBaoCun->Click();
+  // Where another program changed the file meanwhile, the entry goes into what it holds now.
+  bool reloaded = false;
+  for (int tries = 1; !SavedOrReloaded(); ++tries) {
+    reloaded = true;
+    if (entries_.FindExact(entry) >= 0) {
+      ShowMessage(kAlreadyThere);
+      break;
+    }
+    if (tries == kAddsOverChanges) break;
+    entries_.Add(entry);
+    ListBoxhosts->RowsAppended(1);
+  }
   ShowCountText();
   hostsData->Clear();
+  if (reloaded) ShowMessage(kChangedElsewhere);
 }
 
 void TForm1::ButtonSeQingWangZhiShanChuClick(TObject* /*sender*/) {
@@ -329,7 +369,10 @@ void TForm1::ButtonSeQingWangZhiShanChuClick(TObject* /*sender*/) {
     ListBoxhosts->RowsDeleted(flags);
     ++removals_;
   }
-  ButtonSeQingWangZhiBaoCun->Click();
+  if (!SavedOrReloaded()) {
+    ShowChangedElsewhereForDelete();
+    return;
+  }
   ShowCountText();
 }
 
@@ -390,9 +433,22 @@ void TForm1::Button1Click(TObject* /*sender*/) {
   entries_.Delete(static_cast<std::size_t>(number));
   ListBoxhosts->RowsDeleted(static_cast<std::size_t>(number), 1);
   ++removals_;
-  ButtonSeQingWangZhiBaoCun->Click();
+  if (!SavedOrReloaded()) {
+    ShowChangedElsewhereForDelete();
+    return;
+  }
   ShowCountText();
   ButtonSearch->Click();
+}
+
+void TForm1::ShowChangedElsewhereForDelete() {
+  // Nothing was deleted from the file: the list is what it holds now, and whatever was picked
+  // from the list before is picked no longer.
+  ++removals_;
+  pick_held_ = false;
+  ClearFound();
+  ShowCountText();
+  ShowMessage(kChangedElsewhereChooseAgain);
 }
 
 // --- The link labels ---

@@ -138,6 +138,14 @@ class TForm1 : public TForm, private IdleWork {
   // Before the entries change otherwise than by an Add: the found rows keep the texts they show.
   void KeepFoundText();
   std::string FoundRow(std::size_t row) const;
+  // Fires Save; false when another program had changed the file, which Save then loaded in the
+  // list's place (whatever the handler had changed in the list is gone with it).
+  bool SavedOrReloaded();
+  // Empties the search's result (its rows and numbers).
+  void ClearFound();
+  // After a Delete whose save found another program's change: the file loaded instead, nothing
+  // deleted; the pick is gone, the result emptied, the count and the message shown.
+  void ShowChangedElsewhereForDelete();
 
   FormServices services_;
   EntryList entries_;
@@ -152,6 +160,13 @@ class TForm1 : public TForm, private IdleWork {
   bool file_read_whole_ = false;
   // What Save writes after every entry.
   LineEnd line_end_ = LineEnd::kCrLf;
+  // The file as the last Load read it or the last Save wrote it: a save writes nothing over a
+  // change another program made since.
+  platform::FileState file_state_;
+  // The first save of a run keeps the file's bytes as they were as a backup; later ones do not.
+  bool backup_made_ = false;
+  // Set by a Save that found another program's change and loaded the file instead.
+  bool reloaded_ = false;
 
   // Every removal from the entry list moves the numbers behind it. The counter tells a held
   // pick whose number may no longer name the entry its row showed.

@@ -18,7 +18,7 @@ std::string CreateErrorText(std::string_view path, std::string_view reason) {
 }  // namespace
 
 EFCreateError::EFCreateError(std::string_view path, std::string_view reason)
-    : Exception(CreateErrorText(path, reason)) {}
+    : Exception(CreateErrorText(path, reason)), path_(path), reason_(reason) {}
 
 EWriteError::EWriteError() : Exception("Stream write error") {}
 

@@ -19,6 +19,12 @@ class Exception : public std::runtime_error {
 class EFCreateError : public Exception {
  public:
   EFCreateError(std::string_view path, std::string_view reason);
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string path_;
+  std::string reason_;
 };
 
 // "Stream write error".

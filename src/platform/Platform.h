@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/ByteBlock.h"
 
@@ -23,9 +25,50 @@ enum class ReadStatus {
 // so room is left after them for the lines added later (room not touched costs nothing).
 inline std::size_t RoomForFileOf(std::size_t size) { return size + size / 32 + 4096; }
 
+// What a file held when the program last read or wrote it, so that a save can tell whether
+// another program has changed it since. Its stamp (identity, size, time of the last write) tells
+// at once that nothing touched it; where the stamp differs, the bytes decide (their hash), so
+// that a file touched but not changed counts as unchanged.
+struct FileState {
+  bool exists = false;
+  std::uint64_t volume = 0;  // the identity: st_dev and st_ino; the volume's serial number and
+  std::uint64_t file = 0;    // the file's index
+  std::uint64_t size = 0;
+  std::uint64_t written = 0;  // the time of the last write, in the system's own units
+  std::uint64_t hash = 0;     // ContentHash of the bytes
+
+  bool SameStamp(const FileState& other) const {
+    return exists == other.exists && volume == other.volume && file == other.file &&
+           size == other.size && written == other.written;
+  }
+  bool SameBytes(const FileState& other) const {
+    return exists == other.exists && size == other.size && hash == other.hash;
+  }
+};
+
 struct ReadResult {
+  ReadResult() = default;
+  ReadResult(ReadStatus read, ByteBlock content, FileState content_state = {})
+      : status(read), bytes(std::move(content)), state(content_state) {}
+
   ReadStatus status = ReadStatus::kMissing;
   ByteBlock bytes;  // the content when kOk
+  FileState state;  // of those bytes when kOk; not there when kMissing
+};
+
+// What a save does beyond putting the bytes in place.
+struct SaveRequest {
+  // The file as the program last knew it: the save writes nothing when the file holds other
+  // bytes now (another program changed it). None: no check.
+  const FileState* expected = nullptr;
+  // Keep the bytes the file holds (when it exists) as a backup beside it, before the file is
+  // touched; the newest kBackupsKept backups stay. The first save of a run asks for it.
+  bool backup = false;
+};
+
+struct SaveResult {
+  bool saved = true;  // false: the file no longer held what `expected` said, nothing was written
+  FileState state;    // the file as saved
 };
 
 // The bytes of a save, taken piece by piece as they are written, so that a big file is never
@@ -75,25 +118,31 @@ class FileSystem {
   virtual void SetArchiveAttribute(const std::string& path) = 0;
 
   // Puts the bytes of `source` in the file's place, written piece by piece as it gives them, so
-  // that the file never holds anything but its former or its new content: writes a temporary
-  // file beside it, flushes it, then replaces the file in one step that keeps its rights and
-  // labels (ReplaceFileW / MoveFileExW; on POSIX owner, mode, ACLs and extended attributes given
-  // to the temporary, then fsync + rename + folder fsync). Where no rename can keep the file (a
-  // mount point, or an owner only root may give) it is written in place, with a whole copy of its
-  // former and of its new bytes on disk beside it meanwhile. An existing file must be open to
-  // writing by us, as it must be to be cut and rewritten; a rename alone would pass over its own
-  // rights. Raises EFCreateError (with `path`) when the file cannot be opened for writing, the
-  // temporary cannot be created or not given the file's labels, EWriteError when writing,
-  // flushing or replacing fails. After a failure the file holds its former bytes and no temporary
-  // file is left. A step refused because another program holds the file for a moment is tried
-  // again (kShareRetryTotalMs in all); a refusal of the rights is not. Temporary files of saves
-  // that died, older than kLeftoverAgeSeconds, are removed.
-  virtual void SaveReplacingFrom(const std::string& path, SaveSource& source) = 0;
-
+  // that it never holds anything but its former or its new content: writes a temporary file
+  // beside it, flushes it, then replaces the file in one step that keeps its rights and labels
+  // (ReplaceFileW / MoveFileExW; on POSIX owner, mode, ACLs and extended attributes given to the
+  // temporary, then fsync + rename + folder fsync). Where no rename can keep the file (a mount
+  // point, or an owner only root may give) it is written in place, with a whole copy of its former
+  // and of its new bytes on disk beside it meanwhile. An existing file must be open to writing by
+  // us, as it must be to be cut and rewritten; a rename alone would pass over its own rights.
+  // Raises EFCreateError (with `path`) when the file cannot be opened for writing, the temporary
+  // cannot be created or not given the file's labels, EWriteError when writing, flushing or
+  // replacing fails. After a failure the file holds its former bytes and no temporary file is left.
+  // A step refused because another program holds the file for a moment is tried again
+  // (kShareRetryTotalMs in all); a refusal of the rights is not. Temporary files of saves that
+  // died, older than kLeftoverAgeSeconds, are removed.
+  //
+  // With `request.expected`, the file's state is checked as late as the system allows before it
+  // is replaced (after the temporary is written, before the rename) and nothing is written when
+  // another program changed it. With `request.backup`, a backup that cannot be made raises
+  // EFCreateError with the backup's path and the file is not touched.
+  virtual SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                       const SaveRequest& request) = 0;
   // SaveReplacingFrom of bytes held whole.
-  void SaveReplacing(const std::string& path, std::string_view bytes) {
+  SaveResult SaveReplacing(const std::string& path, std::string_view bytes,
+                           const SaveRequest& request = {}) {
     ViewSource source(bytes);
-    SaveReplacingFrom(path, source);
+    return SaveReplacingFrom(path, source, request);
   }
 };
 
@@ -127,6 +176,7 @@ enum class FileStep {
                      // extended attributes)
   kFlush,            // flushing a written file to the disk
   kClose,            // closing the written temporary file (the handle is closed all the same)
+  kBackup,           // giving the file a second name, the run's backup
   kReplace,          // putting the temporary in the file's place; on Windows a refusal with
                      // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 first moves the file to the backup
                      // name, as ReplaceFileW leaves it when it fails so

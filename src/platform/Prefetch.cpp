@@ -32,9 +32,12 @@ ReadResult PrefetchingFileSystem::ReadWhole(const std::string& path) {
   return inner_.ReadWhole(path);
 }
 
-void PrefetchingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+SaveResult PrefetchingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                                    const SaveRequest& request) {
+  // A save of the file being read ahead waits for the read, which must not see half a save, and
+  // leaves its bytes no longer the file's.
   if (pending_ && path == path_) Discard();
-  inner_.SaveReplacingFrom(path, source);
+  return inner_.SaveReplacingFrom(path, source, request);
 }
 
 void PrefetchingFileSystem::Discard() {

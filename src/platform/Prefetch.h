@@ -22,9 +22,8 @@ class PrefetchingFileSystem : public FileSystem {
   // The read ahead, for its own path and only once; every other read is done now.
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
-  // A save of the file being read ahead waits for the read, which must not see half a save, and
-  // leaves its bytes no longer the file's.
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override;
   // Drops the bytes read ahead if no read took them, so that no later read (a reload long after
   // the start) is given bytes that are no longer the file's.
   void Discard();

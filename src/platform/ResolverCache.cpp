@@ -3,13 +3,17 @@
 
 namespace lindavar::platform {
 
-void NotifyingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
-  inner_.SaveReplacingFrom(path, source);  // a failure leaves before the notice
+SaveResult NotifyingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                                  const SaveRequest& request) {
+  // A failure leaves before the notice; a save that wrote nothing has nothing to tell.
+  const SaveResult result = inner_.SaveReplacingFrom(path, source, request);
+  if (!result.saved) return result;
   try {
     cache_.HostsChanged();
   } catch (...) {
     // The file is saved; a cache that could not be told expires on its own.
   }
+  return result;
 }
 
 }  // namespace lindavar::platform

@@ -29,7 +29,8 @@ class NotifyingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override;
 
  private:
   FileSystem& inner_;

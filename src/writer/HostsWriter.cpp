@@ -41,33 +41,27 @@ ssize_t ReadSome(int fd, char* into, std::size_t size) {
   }
 }
 
-// The reason part of EFCreateError's "Cannot create file "<path>". <reason>".
-std::string CreateReason(const std::string& message, const std::string& path) {
-  const std::string prefix = "Cannot create file \"" + path + "\". ";
-  return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-}
-
-// The header's digits, read a byte at a time so that nothing of the content is read with them.
-// kWriterDone with `size` set, or the failure's code, told on `error_fd`.
-int ReadHeader(int input_fd, int error_fd, std::size_t& size) {
-  std::string digits;
+// The header line, read a byte at a time so that nothing of the content is read with it.
+// kWriterDone with `request` set, or the failure's code, told on `error_fd`.
+int ReadHeader(int input_fd, int error_fd, WriterRequest& request) {
+  std::string line;
   for (;;) {
     char c = 0;
     const ssize_t got = ReadSome(input_fd, &c, 1);
     if (got < 0) return Fail(error_fd, kWriterInputFailed, SystemErrorText(errno));
     if (got == 0) return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
     if (c == '\n') break;
-    digits.push_back(c);
-    if (digits.size() >= kMaxWriterHeader) {
+    line.push_back(c);
+    if (line.size() >= kMaxWriterHeader) {
       return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
     }
   }
-  const std::optional<std::uint64_t> announced = ParseWriterInputHeader(digits);
+  const std::optional<WriterRequest> announced = ParseWriterInputHeader(line);
   if (!announced) return Fail(error_fd, kWriterBadHeader, SystemErrorText(EBADMSG));
-  if (*announced > kMaxHostsContent) {
+  if (announced->size > kMaxHostsContent) {
     return Fail(error_fd, kWriterTooLarge, SystemErrorText(EFBIG));
   }
-  size = static_cast<std::size_t>(*announced);
+  request = *announced;
   return kWriterDone;
 }
 
@@ -104,18 +98,24 @@ int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_
   if (argument_count > 0) return Fail(error_fd, kWriterArguments, SystemErrorText(E2BIG));
   if (hosts_path.empty()) return Fail(error_fd, kWriterUnexpected, SystemErrorText(ENOENT));
 
-  std::size_t size = 0;
+  WriterRequest request;
   std::string content;
-  if (const int failed = ReadHeader(input_fd, error_fd, size); failed != kWriterDone) return failed;
+  if (const int failed = ReadHeader(input_fd, error_fd, request); failed != kWriterDone) {
+    return failed;
+  }
+  const auto size = static_cast<std::size_t>(request.size);
   if (const int failed = ReadContent(input_fd, error_fd, size, content); failed != kWriterDone) {
     return failed;
   }
 
   try {
     errno = 0;
-    files.SaveReplacing(hosts_path, content);
+    const SaveResult result = files.SaveReplacing(
+        hosts_path, content, {request.expected ? &*request.expected : nullptr, request.backup});
+    if (!result.saved) return Fail(error_fd, kWriterFileChanged, "changed by another program");
+    Say(error_fd, WriterStateLine(result.state));
   } catch (const EFCreateError& error) {
-    return Fail(error_fd, kWriterCannotCreate, CreateReason(error.Message(), hosts_path));
+    return Fail(error_fd, kWriterCannotCreate, error.reason() + "\n" + error.path());
   } catch (const EWriteError&) {
     // The save raises its error right after the call that failed; only the temporary file's
     // removal and closing run in between, and they leave errno alone when they succeed.

@@ -29,6 +29,9 @@ inline constexpr const char* kAlreadyThere = "该词汇已经存在.";
 inline constexpr const char* kNothingToDelete = "没有记录可以删除.";
 inline constexpr const char* kEmptyKeyword = "搜索关键词不能为空";
 inline constexpr const char* kPickIsStale = "记录已经变动, 请重新选择要删除的记录.";
+inline constexpr const char* kChangedElsewhere = "Hosts文件已被其他程序修改, 已重新载入.";
+inline constexpr const char* kChangedElsewhereChooseAgain =
+    "Hosts文件已被其他程序修改, 已重新载入, 请重新选择要删除的记录.";
 std::string LoadText(int entries);   // "Hosts文件大约有N条数据 【...】"
 std::string CountText(int entries);  // "N条数据"
 

@@ -12,6 +12,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 using LoadSaveTest = FormTest;
 
@@ -112,7 +113,10 @@ TEST_F(LoadSaveTest, EachSaveWritesTheWholeListAndLeavesNoTemporaryBehind) {
   Press(form().ButtonSeQingWangZhiTianJia);
   EXPECT_EQ(FileBytes(), "# one\r\n127.0.0.1 a.com\r\n127.0.0.1 b.com\r\n");
   EXPECT_EQ(Saves(), 2);
-  EXPECT_THAT(HostsFolderNames(), ElementsAre("hosts"));
+  // Beside it only the run's backup, made by the first save: the file as it was found.
+  const std::vector<std::string> names = HostsFolderNames();
+  ASSERT_THAT(names, ElementsAre("hosts", StartsWith("hosts.lindavar-backup-")));
+  EXPECT_EQ(support::ReadFileBytes(hosts_folder_ + support::kPathSeparator + names[1]), "# one\n");
 }
 
 // --- Files that Load cannot take in whole: Save must not write over them ---

@@ -31,6 +31,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const std::string kFormer = "# hosts\r\n127.0.0.1 localhost\r\n";
 
@@ -59,7 +60,7 @@ TEST_F(RealFaultTest, AMarkedFileIsSavedAndItsMarksCleared) {
   EXPECT_THAT(Boxes(), IsEmpty());
   EXPECT_EQ(FileBytes(), kFormer + "127.0.0.1 a.com\r\n");
   EXPECT_EQ(Panel(), CountText(3));
-  EXPECT_THAT(HostsFolderNames(), ElementsAre("hosts"));
+  EXPECT_THAT(HostsFolderNames(), ElementsAre("hosts", StartsWith("hosts.lindavar-backup-")));
 #ifdef _WIN32
   EXPECT_EQ(support::Attributes(hosts_path_), support::kAttributeArchive);
 #else
@@ -91,7 +92,7 @@ TEST_F(RealFaultTest, AFileHeldForAMomentIsSavedAfterTheWait) {
   EXPECT_THAT(Boxes(), IsEmpty());
   EXPECT_EQ(FileBytes(), kFormer + "127.0.0.1 a.com\r\n");
   EXPECT_EQ(Panel(), CountText(3));
-  EXPECT_THAT(HostsFolderNames(), ElementsAre("hosts"));
+  EXPECT_THAT(HostsFolderNames(), ElementsAre("hosts", StartsWith("hosts.lindavar-backup-")));
   EXPECT_GT(WaitedMs(files_), 0u);
   EXPECT_LT(WaitedMs(files_), platform::kShareRetryTotalMs);
 }
@@ -194,8 +195,11 @@ TEST_F(RealFaultTest, AFullDiskKeepsTheFormerBytesAndASmallerListSaves) {
   }
   EXPECT_TRUE(FileBytes() == kept + "127.0.0.1 a.com\r\n");
   EXPECT_EQ(Panel(), CountText(11));
-  // Nothing of ours is left on the disk but the hosts file.
-  EXPECT_EQ(support::NamesIn(hosts_folder_), std::vector<std::string>{"hosts"});
+  // Nothing of ours is left on the disk but the hosts file and the run's backup, of the file as
+  // it was found.
+  const std::vector<std::string> names = support::NamesIn(hosts_folder_);
+  ASSERT_THAT(names, ElementsAre("hosts", StartsWith("hosts.lindavar-backup-")));
+  EXPECT_TRUE(support::ReadFileBytes(hosts_folder_ + support::kPathSeparator + names[1]) == former);
   std::remove(hosts_path_.c_str());
 #ifdef _WIN32
   for (std::string folder = hosts_folder_; folder.size() >= disk.size();

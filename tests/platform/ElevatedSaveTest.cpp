@@ -92,14 +92,39 @@ TEST_F(ElevatedSaveTest, AFileOtherThanTheWritersIsNeverHandedToIt) {
 
 TEST_F(ElevatedSaveTest, OtherwiseItHandsTheBytesToTheWriterThroughPkexec) {
   ElevatingFileSystem files = Files(/*direct=*/false);
-  files.SaveReplacing(Hosts(), kNew);
+  const FileState said{true, 8, 1234, kNew.size(), 1700000000123456789u, 42};
+  runner_.outcomes.push_back(ScriptedRunner::Exit(kWriterDone, WriterStateLine(said) + "\n"));
+  const SaveResult result = files.SaveReplacing(Hosts(), kNew);
   ASSERT_EQ(runner_.calls.size(), 1u);
   const ScriptedRunner::Call& call = runner_.calls[0];
   EXPECT_EQ(call.argv, (std::vector<std::string>{kPkexec, kWriter}));
-  EXPECT_EQ(call.input, std::to_string(kNew.size()) + "\n" + kNew);
+  EXPECT_EQ(call.input, WriterInputHeader({kNew.size(), false, std::nullopt}) + kNew);
   EXPECT_EQ(call.timeout.count(), 0) << "the user may take long over the password";
   EXPECT_TRUE(DiskCalls().empty());
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer) << "only the writer writes";
+  EXPECT_TRUE(result.saved);
+  EXPECT_TRUE(result.state.SameStamp(said) && result.state.SameBytes(said));
+}
+
+// The state to check and the backup to make go to the writer, which does both; its answers
+// come back as the direct way gives them: nothing saved, or a backup that could not be made.
+TEST_F(ElevatedSaveTest, TheWriterChecksTheStateAndMakesTheBackup) {
+  ElevatingFileSystem files = Files(/*direct=*/false);
+  const FileState read{true, 8, 1234, kFormer.size(), 1700000000123456789u, 42};
+  const std::string backup = Hosts() + ".lindavar-backup-20240309-070504";
+  runner_.outcomes = {
+      ScriptedRunner::Exit(kWriterFileChanged, "changed by another program\n"),
+      ScriptedRunner::Exit(kWriterCannotCreate, "No space left on device\n" + backup + "\n")};
+  EXPECT_FALSE(files.SaveReplacing(Hosts(), kNew, {&read, true}).saved);
+  ASSERT_EQ(runner_.calls.size(), 1u);
+  EXPECT_EQ(runner_.calls[0].input, WriterInputHeader({kNew.size(), true, read}) + kNew);
+  try {
+    files.SaveReplacing(Hosts(), kNew, {&read, true});
+    ADD_FAILURE() << "a backup that was not made went unsaid";
+  } catch (const EFCreateError& error) {
+    EXPECT_EQ(error.Message(), "Cannot create file \"" + backup + "\". No space left on device");
+  }
+  EXPECT_TRUE(DiskCalls().empty());
 }
 
 // The program saves its list piece by piece: each way gets the very bytes.
@@ -107,16 +132,16 @@ TEST_F(ElevatedSaveTest, ASaveFromPiecesTakesTheSameWays) {
   {
     ElevatingFileSystem files = Files(/*direct=*/true);
     ViewSource source(kNew);
-    files.SaveReplacingFrom(Hosts(), source);
+    files.SaveReplacingFrom(Hosts(), source, {});
     EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
     EXPECT_TRUE(runner_.calls.empty());
   }
   WriteFileBytes(Hosts(), kFormer);
   ElevatingFileSystem files = Files(/*direct=*/false);
   ViewSource source(kNew);
-  files.SaveReplacingFrom(Hosts(), source);
+  files.SaveReplacingFrom(Hosts(), source, {});
   ASSERT_EQ(runner_.calls.size(), 1u);
-  EXPECT_EQ(runner_.calls[0].input, std::to_string(kNew.size()) + "\n" + kNew);
+  EXPECT_EQ(runner_.calls[0].input, WriterInputHeader({kNew.size(), false, std::nullopt}) + kNew);
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer) << "only the writer writes";
 }
 
@@ -124,7 +149,7 @@ TEST_F(ElevatedSaveTest, AnEmptyListIsHandedOverAsNoBytes) {
   ElevatingFileSystem files = Files(/*direct=*/false);
   files.SaveReplacing(Hosts(), "");
   ASSERT_EQ(runner_.calls.size(), 1u);
-  EXPECT_EQ(runner_.calls[0].input, "0\n");
+  EXPECT_EQ(runner_.calls[0].input, "0 0 0 0 0 0 0 0 0\n");
 }
 
 // Each answer of pkexec or the writer, the error box it ends in, and the line the program

@@ -23,8 +23,10 @@ class CountingFiles : public FileSystem {
     return {ReadStatus::kOk, ByteBlock(path + "#" + std::to_string(reads.size()))};
   }
   void SetArchiveAttribute(const std::string& path) override { attributes.push_back(path); }
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& /*request*/) override {
     saves.push_back(path + "=" + BytesOf(source));
+    return {};
   }
   std::vector<std::string> reads, attributes, saves;
 

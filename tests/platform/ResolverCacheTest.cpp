@@ -58,12 +58,12 @@ TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
 
   // A save from pieces, as the program makes them, is told of too.
   ViewSource pieces("d\r\n");
-  files.SaveReplacingFrom(hosts, pieces);
+  files.SaveReplacingFrom(hosts, pieces, {});
   EXPECT_EQ(cache.told, 3);
   EXPECT_EQ(support::ReadFileBytes(hosts), "d\r\n");
   disk.FailNextWrite(support::DiskFullCode());
   ViewSource failing("e\r\n");
-  EXPECT_THROW(files.SaveReplacingFrom(hosts, failing), EWriteError);
+  EXPECT_THROW(files.SaveReplacingFrom(hosts, failing, {}), EWriteError);
   EXPECT_EQ(cache.told, 3) << "told of a save that failed";
 
   // Reading passes through, untold.

@@ -48,7 +48,8 @@ class KillAt final : public FaultHook {
 
 // Saves `bytes` over `path` in a child ended before its `at`-th step (as "nobody" when
 // `unprivileged`); true when it was ended there, false when the save was done first.
-bool SaveKilledAt(int at, const std::string& path, const std::string& bytes, bool unprivileged) {
+bool SaveKilledAt(int at, const std::string& path, const std::string& bytes, bool unprivileged,
+                  bool backup) {
   const pid_t child = ::fork();
   if (child == 0) {
     std::unique_ptr<Unprivileged> nobody;
@@ -56,7 +57,7 @@ bool SaveKilledAt(int at, const std::string& path, const std::string& bytes, boo
     if (nobody && !nobody->ok()) ::_exit(2);
     KillAt kill(at);
     try {
-      MakeFileSystem(&kill)->SaveReplacing(path, bytes);
+      MakeFileSystem(&kill)->SaveReplacing(path, bytes, {nullptr, backup});
     } catch (...) {
       ::_exit(1);
     }
@@ -74,6 +75,7 @@ struct KillCase {
   const char* what;
   bool mounted;      // the hosts file bind-mounted: written in place
   bool other_owner;  // saved by "nobody" into root's file: written in place to keep its owner
+  bool backup;       // the first save of a run, which keeps the file as it was
   std::size_t former_size, new_size;
 };
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.what; }
@@ -113,12 +115,12 @@ TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
     SCOPED_TRACE("killed before step " + std::to_string(at));
     WriteFileBytes(original, former);
     ASSERT_TRUE(SetLabel(original, "user.origin", "blocklist"));
-    const bool killed = SaveKilledAt(at, hosts, saved, c.other_owner);
+    const bool killed = SaveKilledAt(at, hosts, saved, c.other_owner, c.backup);
     const auto now = ReadFileBytes(hosts);
     std::string old_copy, new_copy;
     for (const std::string& name : dir.Names()) {
       const std::string path = dir.File(name);
-      if (name.starts_with("hosts.lindavar-old-")) {
+      if (name.starts_with("hosts.lindavar-old-") || name.starts_with("hosts.lindavar-backup-")) {
         old_copy = path;
       } else if (name.starts_with("hosts.lindavar-new-")) {
         new_copy = path;
@@ -139,6 +141,7 @@ TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
     }
     if (!killed) {
       EXPECT_TRUE(now == saved);
+      EXPECT_EQ(!old_copy.empty(), c.backup) << "only the run's backup stays";
       struct stat after {};
       ASSERT_EQ(::stat(hosts.c_str(), &after), 0);
       EXPECT_EQ(after.st_ino == inode, c.mounted || c.other_owner) << "written in place";
@@ -151,10 +154,13 @@ TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
 constexpr std::size_t kPiece = kFileChunk;
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveKillTest,
-    ::testing::Values(KillCase{"replaced", false, false, 2 * kPiece + 10, 3 * kPiece + 10},
-                      KillCase{"in place, longer", true, false, 2 * kPiece + 10, 3 * kPiece + 10},
-                      KillCase{"in place, shorter", true, false, 3 * kPiece + 10, kPiece + 10},
-                      KillCase{"in place, another owner's", false, true, 2 * kPiece, kPiece}),
+    ::testing::Values(
+        KillCase{"replaced", false, false, false, 2 * kPiece + 10, 3 * kPiece + 10},
+        KillCase{"replaced, with the backup", false, false, true, 2 * kPiece + 10, kPiece},
+        KillCase{"in place, longer", true, false, false, 2 * kPiece + 10, 3 * kPiece + 10},
+        KillCase{"in place, shorter", true, false, false, 3 * kPiece + 10, kPiece + 10},
+        KillCase{"in place, with the backup", true, false, true, 2 * kPiece + 10, kPiece + 10},
+        KillCase{"in place, another owner's", false, true, false, 2 * kPiece, kPiece}),
     [](const ::testing::TestParamInfo<KillCase>& param) {
       std::string name;
       for (const char* c = param.param.what; *c != 0; ++c) {

@@ -150,6 +150,38 @@ TEST_F(SaveLabelsTest, AFileWrittenInPlaceKeepsItsLabels) {
   EXPECT_EQ(support::NamesIn(Folder()), (Names{"hosts", "mounted"}));
 }
 
+// The run's backup carries the labels too: as a second name of the replaced file where the file
+// is replaced, as a copy given them where it is written in place.
+TEST_F(SaveLabelsTest, TheBackupCarriesTheFilesLabelsWhetherLinkedOrCopied) {
+  for (const bool mounted : {false, true}) {
+    SCOPED_TRACE(mounted ? "written in place" : "replaced");
+    const std::string original = mounted ? Folder() + "/mounted" : Hosts();
+    WriteFileBytes(original, kFormer);
+    Label(original);
+    const auto labels = LabelsOf(original);
+    std::unique_ptr<BindMount> mount;
+    if (mounted) {
+      WriteFileBytes(Hosts(), "covered\r\n");
+      mount = std::make_unique<BindMount>(original, Hosts());
+      ASSERT_TRUE(mount->ok()) << SystemErrorText(errno);
+    }
+    MakeFileSystem()->SaveReplacing(Hosts(), kNew, {nullptr, true});
+    EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+    std::string backup;
+    for (const std::string& name : support::NamesIn(Folder())) {
+      if (name.starts_with("hosts.lindavar-backup-")) backup = Folder() + "/" + name;
+    }
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(ReadFileBytes(backup), kFormer);
+    EXPECT_EQ(LabelsOf(backup), labels);
+    EXPECT_EQ(StatusOf(backup).st_mode & 07777, 0664u);
+    mount.reset();
+    for (const std::string& name : support::NamesIn(Folder())) {
+      ::unlink((Folder() + "/" + name).c_str());
+    }
+  }
+}
+
 #else  // _WIN32
 
 std::string Utf8FromWideForTest(const std::wstring& wide) {

@@ -261,7 +261,7 @@ TEST_F(SaveReplacingTest, WritesASourceOfManyPiecesExactly) {
   std::string bytes;
   while (bytes.size() < 2 * kFileChunk + kFileChunk / 2) bytes += kNew;
   SlicedSource source(bytes, bytes.size());
-  files_->SaveReplacingFrom(Hosts(), source);
+  files_->SaveReplacingFrom(Hosts(), source, {});
   EXPECT_EQ(ReadFileBytes(Hosts()), bytes);
   EXPECT_EQ(dir_.Names(), Names{"hosts"});
 }
@@ -271,7 +271,7 @@ TEST_F(SaveReplacingTest, ASourceThatEndsEarlyKeepsTheFormerBytes) {
   WriteFileBytes(Hosts(), kFormer);
   const std::string bytes(2 * kFileChunk, 'w');
   SlicedSource source(bytes, kFileChunk + 10);
-  EXPECT_THROW(files_->SaveReplacingFrom(Hosts(), source), EWriteError);
+  EXPECT_THROW(files_->SaveReplacingFrom(Hosts(), source, {}), EWriteError);
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
   EXPECT_EQ(dir_.Names(), Names{"hosts"});
 }

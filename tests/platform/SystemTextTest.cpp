@@ -99,7 +99,7 @@ TEST_F(GbkSystemTextTest, ASaveOntoAReadOnlyFileSystemSaysSoInChinese) {
   const std::unique_ptr<FileSystem> files = MakeFileSystem();
   ViewSource bytes("127.0.0.1 localhost\n127.0.0.1 a.test\n");
   try {
-    files->SaveReplacingFrom(hosts, bytes);
+    files->SaveReplacingFrom(hosts, bytes, {});
     ADD_FAILURE() << "saved onto a read-only file system";
   } catch (const EFCreateError& error) {
     EXPECT_EQ(ErrorBoxText(error.Message()), "Cannot create file \"" + hosts + "\". 只读文件系统.");

@@ -53,6 +53,8 @@ namespace {
 using apptest::CountText;
 using apptest::kAlreadyThere;
 using apptest::kAskForAddress;
+using apptest::kChangedElsewhere;
+using apptest::kChangedElsewhereChooseAgain;
 using apptest::kPickIsStale;
 using ::testing::ElementsAre;
 
@@ -593,6 +595,78 @@ TEST_F(QtGuiTest, AStalePickDeletesNothingAndSaysSo) {
   EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kPickIsStale)));
   EXPECT_EQ(FileBytes(), "x\r\nx\r\n");
   EXPECT_EQ(ViewLines(form().ListBoxhosts), (std::vector<std::string>{"x", "x"}));
+}
+
+// --- Another program's change ---
+
+// Another program rewrites the file (one line added, one removed) before an Add, a Delete and
+// a found entry's Delete: the window shows what the file holds then, the Add goes into it, the
+// Deletes delete nothing, and a box says so each time. LINDAVAR_SHOTS names a folder for the
+// pictures of the two boxes.
+TEST_F(QtGuiTest, AnotherProgramsChangeIsLoadedAndToldBeforeAnAddAndEachDelete) {
+  const std::string at_start = "127.0.0.1 localhost\n0.0.0.0 removed.example\n";
+  const std::string other = "127.0.0.1 localhost\n10.8.0.1 vpn.example\n";
+  const char* shots = std::getenv("LINDAVAR_SHOTS");
+  auto shoot_as = [&](const char* name) {
+    on_box_ = [=](QDialog* box) {
+      if (shots != nullptr) box->grab().save(QString::fromUtf8(shots) + "/" + name);
+      QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+    };
+  };
+  StartShown(at_start);
+  support::WriteFileBytes(hosts_path_, other);
+  shoot_as("qt-changed-add.png");
+  TypeInto(form().hostsData, "127.0.0.1 ads.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
+  EXPECT_EQ(FileBytes(), other + "127.0.0.1 ads.example\n");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts),
+            (std::vector<std::string>{"127.0.0.1 localhost", "10.8.0.1 vpn.example",
+                                      "127.0.0.1 ads.example"}));
+  EXPECT_EQ(ShownPanel(), CountText(3));
+
+  ClickRow(form().ListBoxhosts, 1);
+  support::WriteFileBytes(hosts_path_, at_start);
+  shoot_as("qt-changed-delete.png");
+  Click(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhereChooseAgain)));
+  EXPECT_EQ(FileBytes(), at_start);
+  EXPECT_EQ(ViewLines(form().ListBoxhosts),
+            (std::vector<std::string>{"127.0.0.1 localhost", "0.0.0.0 removed.example"}));
+  EXPECT_EQ(ShownPanel(), CountText(2));
+
+  on_box_ = nullptr;
+  TypeInto(form().EditSearch, "removed");
+  Click(form().ButtonSearch);
+  ClickRow(form().ListBoxSearch, 0);
+  support::WriteFileBytes(hosts_path_, other);
+  Click(form().Button1);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhereChooseAgain)));
+  EXPECT_EQ(FileBytes(), other);
+  EXPECT_EQ(ViewRows(form().ListBoxSearch), 0);
+  EXPECT_EQ(ViewRows(form().ListBoxSearchNum), 0);
+  EXPECT_EQ(ViewLines(form().ListBoxhosts),
+            (std::vector<std::string>{"127.0.0.1 localhost", "10.8.0.1 vpn.example"}));
+  EXPECT_EQ(ShownPanel(), CountText(2));
+}
+
+// The program opened twice on one file: each window's Add keeps what the other added.
+TEST_F(QtGuiTest, TwoWindowsOnOneFileEachAddAnEntryAndBothStay) {
+  StartShown("127.0.0.1 localhost\n");
+  std::unique_ptr<TForm1> first = std::move(form_);
+  Start();
+  widget_set_.Show(form());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+  TypeInto(first->hostsData, "127.0.0.1 first.example");
+  Click(first->ButtonSeQingWangZhiTianJia);
+  EXPECT_TRUE(TakeSeen().empty());
+  TypeInto(form().hostsData, "127.0.0.1 second.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
+  EXPECT_EQ(FileBytes(),
+            "127.0.0.1 localhost\n127.0.0.1 first.example\n127.0.0.1 second.example\n");
+  EXPECT_EQ(ViewRows(form().ListBoxhosts), 3);
+  first.reset();
 }
 
 // --- Text that is not the code page's ---

@@ -96,9 +96,12 @@ void ScriptedFileSystem::SetArchiveAttribute(const std::string& path) {
   real_->SetArchiveAttribute(path);
 }
 
-void ScriptedFileSystem::SaveReplacingFrom(const std::string& path, platform::SaveSource& source) {
-  calls_.push_back({"SaveReplacing", path, platform::BytesOf(source)});
-  real_->SaveReplacingFrom(path, source);
+platform::SaveResult ScriptedFileSystem::SaveReplacingFrom(const std::string& path,
+                                                           platform::SaveSource& source,
+                                                           const platform::SaveRequest& request) {
+  calls_.push_back({"SaveReplacing", path, platform::BytesOf(source), request.backup,
+                    request.expected != nullptr});
+  return real_->SaveReplacingFrom(path, source, request);
 }
 
 }  // namespace lindavar::support

@@ -15,7 +15,9 @@ class ScriptedFileSystem : public platform::FileSystem {
   struct Call {
     std::string name;  // "ReadWhole", "SetArchiveAttribute" or "SaveReplacing"
     std::string path;
-    std::string bytes;  // the bytes a save was given
+    std::string bytes;     // the bytes a save was given
+    bool backup = false;   // a save asked for a backup
+    bool checked = false;  // a save asked to check the file's state
   };
 
   ScriptedFileSystem();
@@ -63,7 +65,8 @@ class ScriptedFileSystem : public platform::FileSystem {
   platform::ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override;
   // Recorded as a "SaveReplacing" of the source's bytes, then saved from the source itself.
-  void SaveReplacingFrom(const std::string& path, platform::SaveSource& source) override;
+  platform::SaveResult SaveReplacingFrom(const std::string& path, platform::SaveSource& source,
+                                         const platform::SaveRequest& request) override;
 
  private:
   class Script;

@@ -34,6 +34,9 @@ const std::wstring kSample = L"127.0.0.1 www.***.com";
 const std::wstring kAskForAddress = L"请填写要屏蔽的网址.";
 const std::wstring kSampleIsExample = L"这个是举例,你也屏蔽呀.";
 const std::wstring kAlreadyThere = L"该词汇已经存在.";
+const std::wstring kChangedElsewhere = L"Hosts文件已被其他程序修改, 已重新载入.";
+const std::wstring kChangedElsewhereChooseAgain =
+    L"Hosts文件已被其他程序修改, 已重新载入, 请重新选择要删除的记录.";
 
 HWND Window(const TControl* control) {
   return control->Peer() != nullptr ? static_cast<HWND>(control->Peer()->NativeHandle()) : nullptr;
@@ -557,6 +560,38 @@ TEST_F(GuiTest, TypedEntryIsAddedSavedAndCounted) {
   EXPECT_EQ(NativeCount(form().ListBoxhosts), 3);
   EXPECT_EQ(Panel(), L"3条数据");
   EXPECT_EQ(TextOf(Window(form().hostsData)), L"");
+}
+
+// Another program rewrites the file (one line added, one removed) before an Add and before a
+// Delete: the window shows what the file holds then, the Add goes into it, the Delete deletes
+// nothing, and the box says so each time.
+TEST_F(GuiTest, AnotherProgramsChangeIsLoadedAndToldBeforeAnAddAndADelete) {
+  const std::string at_start = "127.0.0.1 localhost\r\n0.0.0.0 removed.example\r\n";
+  const std::string other = "127.0.0.1 localhost\r\n10.8.0.1 vpn.example\r\n";
+  StartWithFile(at_start);
+  WriteFileBytes(HostsPath(), other);
+  Type(form().hostsData, L"127.0.0.1 ads.example");
+  {
+    BoxWatcher watcher;
+    Press(form().ButtonSeQingWangZhiTianJia);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, kChangedElsewhere);
+  }
+  EXPECT_EQ(FileBytes(), other + "127.0.0.1 ads.example\r\n");
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 3);
+  EXPECT_EQ(Panel(), L"3条数据");
+
+  ClickRow(form().ListBoxhosts, 1);
+  WriteFileBytes(HostsPath(), at_start);
+  {
+    BoxWatcher watcher;
+    Press(form().ButtonSeQingWangZhiShanChu);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, kChangedElsewhereChooseAgain);
+  }
+  EXPECT_EQ(FileBytes(), at_start);
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 2);
+  EXPECT_EQ(Panel(), L"2条数据");
 }
 
 TEST_F(GuiTest, TypedChineseTextReachesTheEntryInTheAnsiCodePage) {

@@ -5,6 +5,10 @@
 //                         when everything held);
 //   wait                  waits for the program's window and prints its frame "x y width height";
 //   page <n>              switches the window to its page n (1 or 2);
+//   type <text>           types the text into the entry box (as a paste would);
+//   press <caption>       presses the visible button of that caption the way a click does, waits
+//                         for the box the program then shows and prints its frame;
+//   dismiss               presses the shown box's button and waits for the box to go;
 //   close                 closes the window and waits for the program to end.
 // Only ever run inside a wine prefix (or on a machine) made for the purpose: `smoke` rewrites
 // the system's hosts file.
@@ -267,6 +271,64 @@ int ShowPage(int page) {
   return SendMessageW(tabs, TCM_GETCURSEL, 0, 0) == page - 1 ? 0 : 1;
 }
 
+BOOL CALLBACK CollectBox(HWND window, LPARAM search) {
+  auto& [process_id, found] = *reinterpret_cast<std::pair<DWORD, HWND>*>(search);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == process_id && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+    found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The box the program shows over its form, or null.
+HWND ShownBox(HWND form) {
+  std::pair<DWORD, HWND> search{0, nullptr};
+  GetWindowThreadProcessId(form, &search.first);
+  EnumWindows(&CollectBox, reinterpret_cast<LPARAM>(&search));
+  return search.second;
+}
+
+int Type(const std::wstring& text) {
+  HWND form = FindForm();
+  HWND edit = form != nullptr ? FindChild(form, WC_EDITW, L"127.0.0.1 www.***.com") : nullptr;
+  if (edit == nullptr) return 1;
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  return TextOf(edit) == text ? 0 : 1;
+}
+
+int PressAndPrintBox(const std::wstring& caption) {
+  HWND form = FindForm();
+  if (form == nullptr) return 1;
+  HWND button = nullptr;
+  for (HWND window : Descendants(form)) {
+    if (_wcsicmp(ClassOf(window).c_str(), WC_BUTTONW) == 0 && IsWindowVisible(window) &&
+        TextOf(window) == caption) {
+      button = window;
+      break;  // the page shown comes first; a button of the same caption on another may follow
+    }
+  }
+  if (button == nullptr) return 1;
+  PostMessageW(button, BM_CLICK, 0, 0);  // returns at once: the box stays open meanwhile
+  HWND box = nullptr;
+  if (!WaitFor([&] { return (box = ShownBox(form)) != nullptr; })) return 1;
+  Sleep(500);  // its first paint
+  RECT frame{};
+  GetWindowRect(box, &frame);
+  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+  return 0;
+}
+
+int Dismiss() {
+  HWND form = FindForm();
+  HWND box = form != nullptr ? ShownBox(form) : nullptr;
+  if (box == nullptr) return 1;
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return WaitFor([&] { return ShownBox(form) == nullptr; }) ? 0 : 1;
+}
+
 int Close() {
   HWND form = FindForm();
   if (form == nullptr) return 1;
@@ -286,7 +348,12 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"smoke" && argc > 2) return Smoke(argv[2]);
   if (command == L"wait") return WaitAndPrintFrame();
   if (command == L"page" && argc > 2) return ShowPage(_wtoi(argv[2]));
+  if (command == L"type" && argc > 2) return Type(argv[2]);
+  if (command == L"press" && argc > 2) return PressAndPrintBox(argv[2]);
+  if (command == L"dismiss") return Dismiss();
   if (command == L"close") return Close();
-  std::fprintf(stderr, "usage: lindavar_driver smoke <lindavar.exe> | wait | page <n> | close\n");
+  std::fprintf(stderr,
+               "usage: lindavar_driver smoke <lindavar.exe> | wait | page <n> | type <text> | "
+               "press <caption> | dismiss | close\n");
   return 2;
 }

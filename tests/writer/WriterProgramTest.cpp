@@ -32,7 +32,7 @@ const std::string kFormer = "# former\n127.0.0.1 localhost\n";
 const std::string kNew = "127.0.0.1 localhost\r\n127.0.0.1 blocked.example\r\n";
 
 std::string Framed(const std::string& content) {
-  return WriterInputHeader(content.size()) + content;
+  return WriterInputHeader({content.size(), false, std::nullopt}) + content;
 }
 
 class WriterProgramTest : public ::testing::Test {
@@ -64,7 +64,9 @@ TEST_F(WriterProgramTest, SavesTheContentExactly) {
     WriteFileBytes(Hosts(), kFormer);
     const ProgramOutcome outcome = Write(Framed(content));
     EXPECT_EQ(outcome.exit_code, kWriterDone);
-    EXPECT_EQ(outcome.standard_error, "");
+    // It tells the file's state as it saved it: what the program compares with at its next save.
+    EXPECT_EQ(outcome.standard_error,
+              WriterStateLine(MakeFileSystem()->ReadWhole(Hosts()).state) + "\n");
     EXPECT_TRUE(ReadFileBytes(Hosts()) == content);
     EXPECT_EQ(dir_.Names(), Names{"hosts"}) << "a temporary file left behind";
   }
@@ -100,20 +102,27 @@ TEST_F(WriterProgramTest, RefusesEveryWrongInputAndKeepsTheFormerBytes) {
     std::string reason;
   };
   const std::string limit = std::to_string(kMaxHostsContent);
+  const std::string rest = " 0 0 0 0 0 0 0 0\n";  // no backup, no check
+  const std::string bad = SystemErrorText(EBADMSG);
   const Case cases[] = {
-      {"nothing at all", "", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"no line feed", "5", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"not a number", "abc\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"a sign", "+3\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"a leading zero", "03\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"a space", "3 \nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"too many digits", "00000000003\nabc", kWriterBadHeader, SystemErrorText(EBADMSG)},
-      {"over the limit by one", std::to_string(kMaxHostsContent + 1) + "\nabc", kWriterTooLarge,
-       SystemErrorText(EFBIG)},
-      {"far over the limit", "9999999999\n", kWriterTooLarge, SystemErrorText(EFBIG)},
-      {"the limit, cut short", limit + "\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
-      {"cut short", "100\n" + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
-      {"cut short, no content", "1\n", kWriterInputShort, SystemErrorText(ENODATA)},
+      {"nothing at all", "", kWriterBadHeader, bad},
+      {"no line feed", "3 0 0 0 0 0 0 0 0", kWriterBadHeader, bad},
+      {"not a number", "abc" + rest + "abc", kWriterBadHeader, bad},
+      {"a sign", "+3" + rest + "abc", kWriterBadHeader, bad},
+      {"a leading zero", "03" + rest + "abc", kWriterBadHeader, bad},
+      {"a space at the end", "3 0 0 0 0 0 0 0 0 \nabc", kWriterBadHeader, bad},
+      {"two spaces", "3  0 0 0 0 0 0 0 0\nabc", kWriterBadHeader, bad},
+      {"the length alone", "3\nabc", kWriterBadHeader, bad},
+      {"a number too many", "3 0 0 0 0 0 0 0 0 0\nabc", kWriterBadHeader, bad},
+      {"a flag of 2", "3 2 0 0 0 0 0 0 0\nabc", kWriterBadHeader, bad},
+      {"a hash of 2^64", "3 0 1 1 0 0 0 0 18446744073709551616\nabc", kWriterBadHeader, bad},
+      {"a header too long", std::string(kMaxWriterHeader, '1') + "\nabc", kWriterBadHeader, bad},
+      {"over the limit by one", std::to_string(kMaxHostsContent + 1) + rest + "abc",
+       kWriterTooLarge, SystemErrorText(EFBIG)},
+      {"far over the limit", "9999999999" + rest, kWriterTooLarge, SystemErrorText(EFBIG)},
+      {"the limit, cut short", limit + rest + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
+      {"cut short", "100" + rest + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
+      {"cut short, no content", "1" + rest, kWriterInputShort, SystemErrorText(ENODATA)},
       {"more than announced", Framed(kNew) + "x", kWriterInputLong, SystemErrorText(EMSGSIZE)},
   };
   for (const Case& c : cases) {
@@ -145,14 +154,14 @@ TEST_F(WriterProgramTest, AFileThatCannotBeCreatedGivesTheSystemsReason) {
   ::setenv("LINDAVAR_TEST_HOSTS_PATH", missing.c_str(), 1);
   ProgramOutcome outcome = Write(Framed(kNew));
   EXPECT_EQ(outcome.exit_code, kWriterCannotCreate);
-  EXPECT_EQ(outcome.standard_error, SystemErrorText(ENOENT) + "\n");
+  EXPECT_EQ(outcome.standard_error, SystemErrorText(ENOENT) + "\n" + missing + "\n");
   EXPECT_FALSE(support::PathExists(dir_.File("missing")));
 
   support::MakeDirectory(Hosts());  // a folder where the file should be
   ::setenv("LINDAVAR_TEST_HOSTS_PATH", Hosts().c_str(), 1);
   outcome = Write(Framed(kNew));
   EXPECT_EQ(outcome.exit_code, kWriterCannotCreate);
-  EXPECT_EQ(outcome.standard_error, SystemErrorText(EISDIR) + "\n");
+  EXPECT_EQ(outcome.standard_error, SystemErrorText(EISDIR) + "\n" + Hosts() + "\n");
   EXPECT_TRUE(support::IsDirectory(Hosts()));
 }
 
@@ -181,6 +190,47 @@ TEST_F(WriterProgramTest, AFileThatIsAMountPointIsWrittenWhereItIs) {
   EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
   EXPECT_EQ(ReadFileBytes(source), kNew) << "the mounted file itself was written";
+}
+
+// The writer checks the file's state itself, as late as the program's own save would, and
+// writes nothing over another program's change; a file only touched is no change.
+TEST_F(WriterProgramTest, ASaveThatChecksWritesNothingOverAnotherProgramsChange) {
+  WriteFileBytes(Hosts(), kFormer);
+  const FileState read = MakeFileSystem()->ReadWhole(Hosts()).state;
+  auto checked = [](const FileState& expected, const std::string& content) {
+    return WriterInputHeader({content.size(), false, expected}) + content;
+  };
+  ProgramOutcome outcome = Write(checked(read, kNew));
+  ASSERT_EQ(outcome.exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  const std::optional<FileState> saved =
+      ParseWriterStateLine(outcome.standard_error.substr(0, outcome.standard_error.find('\n')));
+  ASSERT_TRUE(saved.has_value());
+
+  const std::string other = kNew + "0.0.0.0 vpn.example\n";
+  WriteFileBytes(Hosts(), other);
+  outcome = Write(checked(*saved, kNew + "127.0.0.1 mine.example\r\n"));
+  EXPECT_EQ(outcome.exit_code, kWriterFileChanged);
+  EXPECT_EQ(ReadFileBytes(Hosts()), other);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+
+  // The same bytes written again by another program (a new time of last write): no change.
+  const FileState now = MakeFileSystem()->ReadWhole(Hosts()).state;
+  WriteFileBytes(Hosts(), other);
+  EXPECT_EQ(Write(checked(now, kNew)).exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+}
+
+// The run's backup is the writer's to make: beside the file, of its bytes before the save.
+TEST_F(WriterProgramTest, TheFirstSaveOfARunKeepsABackupBesideTheFile) {
+  WriteFileBytes(Hosts(), kFormer);
+  EXPECT_EQ(Write(WriterInputHeader({kNew.size(), true, std::nullopt}) + kNew).exit_code,
+            kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  const Names names = dir_.Names();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(names[1].starts_with("hosts.lindavar-backup-")) << names[1];
+  EXPECT_EQ(ReadFileBytes(dir_.File(names[1])), kFormer);
 }
 
 // Starts the writer with a folder as its standard input, so that its first read fails.

@@ -36,8 +36,9 @@ class DesktopFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override {
-    notifying_.SaveReplacingFrom(path, source);
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override {
+    return notifying_.SaveReplacingFrom(path, source, request);
   }
 
  private:

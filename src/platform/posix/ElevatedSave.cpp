@@ -64,6 +64,19 @@ std::string WriterWayReason(const ProgramOutcome& outcome, const std::string& sa
   return reason.empty() ? SystemErrorText(EACCES) : reason;
 }
 
+// The file a creation error of the writer names on the line after its reason: the hosts file,
+// or its backup (a name the writer made beside it); the hosts file where it names none.
+std::string NamedFile(const ProgramOutcome& outcome, const std::string& path) {
+  if (!outcome.exited || outcome.exit_code != kWriterCannotCreate) return path;
+  const std::string_view said = outcome.standard_error;
+  const std::size_t reason = said.find_first_not_of(" \t\r\v\f\n");
+  const std::size_t reason_end =
+      reason == std::string_view::npos ? reason : said.find('\n', reason);
+  if (reason_end == std::string_view::npos) return path;
+  const std::string named = FirstLineOf(said.substr(reason_end));
+  return named.starts_with('/') ? named : path;
+}
+
 }  // namespace
 
 bool CanWriteDirectly(const std::string& path) {
@@ -83,32 +96,42 @@ ElevatingFileSystem::ElevatingFileSystem(FileSystem& direct, ProgramRunner& runn
       writer_(std::move(writer)),
       can_write_directly_(std::move(can_write_directly)) {}
 
-void ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+SaveResult ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                                  const SaveRequest& request) {
   if (path != writer_.target || can_write_directly_(path)) {
-    direct_.SaveReplacingFrom(path, source);
-    return;
+    return direct_.SaveReplacingFrom(path, source, request);
   }
-  SaveThroughWriter(path, BytesOf(source));
+  return SaveThroughWriter(path, BytesOf(source), request);
 }
 
-void ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes) {
+SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes,
+                                                  const SaveRequest& request) {
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));
   // Asking for the password is pointless when nothing could write afterwards.
   for (const std::string& program : {writer_.launcher, writer_.program}) {
     if (!runner_.CanRun(program)) throw EFCreateError(path, Missing(program));
   }
-  const std::string header = WriterInputHeader(bytes.size());
+  WriterRequest asked{bytes.size(), request.backup, std::nullopt};
+  if (request.expected != nullptr) asked.expected = *request.expected;
+  const std::string header = WriterInputHeader(asked);
   // No timeout: the user may take a while to type the password.
   const ProgramOutcome outcome = runner_.Run({writer_.launcher, writer_.program}, {header, bytes},
                                              std::chrono::milliseconds(0));
-  if (outcome.exited && outcome.exit_code == kWriterDone) return;
+  if (outcome.exited && outcome.exit_code == kWriterDone) {
+    if (auto state = ParseWriterStateLine(FirstLineOf(outcome.standard_error))) {
+      return {true, *state};
+    }
+    return {true, direct_.ReadWhole(path).state};  // a writer that did not say: read back
+  }
+  if (outcome.exited && outcome.exit_code == kWriterFileChanged) return {false, {}};
   // What pkexec or the writer said goes to the program's own standard error as it was said, for
   // whoever started the program from a terminal or reads the session's log.
   const std::string said = FirstLineOf(outcome.standard_error);
   if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
   if (outcome.exited && outcome.exit_code == kWriterWriteFailed) throw EWriteError();
   throw EFCreateError(
-      path, WriterWayReason(outcome, TrimSystemText(LocaleTextToUtf8(said)), writer_.launcher));
+      NamedFile(outcome, path),
+      WriterWayReason(outcome, TrimSystemText(LocaleTextToUtf8(said)), writer_.launcher));
 }
 
 }  // namespace lindavar::platform

@@ -45,13 +45,17 @@ class ElevatingFileSystem final : public FileSystem {
   // other); otherwise through the writer, which takes the bytes whole. Every failure of the
   // writer's way is the save's failure as the direct way reports it: EWriteError when the writer
   // could not write, replace or flush the file, EFCreateError for the rest, with the reason: the
-  // dialog dismissed, not authorised, no authentication agent, pkexec or the writer missing
-  // ("PATH: No such file or directory"), pkexec's or the writer's own first line, or "Permission
-  // denied" where nothing said why. That first line also goes to standard error as it was said.
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  // dialog dismissed, not authorised, no authentication agent, pkexec or the writer missing ("PATH:
+  // No such file or directory"), pkexec's or the writer's own first line, or "Permission denied"
+  // where nothing said why. That first line also goes to standard error as it was said. The writer
+  // makes the backup and checks the file's state itself, as late as the direct way does; a backup
+  // it could not make is named in the EFCreateError.
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override;
 
  private:
-  void SaveThroughWriter(const std::string& path, std::string_view bytes);
+  SaveResult SaveThroughWriter(const std::string& path, std::string_view bytes,
+                               const SaveRequest& request);
 
   FileSystem& direct_;
   ProgramRunner& runner_;

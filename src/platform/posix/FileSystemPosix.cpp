@@ -16,7 +16,9 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/ContentHash.h"
 #include "core/Exceptions.h"
 #include "platform/BesideTheFile.h"
 #include "platform/Platform.h"
@@ -50,7 +52,7 @@ class Fd {
   int fd_;
 };
 
-// Removes the temporary file unless it has been put in the hosts file's place.
+// Removes the temporary file (or the backup) unless it has been put in its place.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
@@ -117,6 +119,45 @@ struct GuardCopies {
   bool keep = false;
 };
 
+// Where a save works: the file it replaces, and the folder its temporary files, copies and
+// backups go to.
+struct SaveSite {
+  std::string path;    // as the caller named it, for the error texts
+  std::string target;  // the file itself, links followed
+  std::string prefix;  // its folder with the slash, or empty
+  std::string name;
+  bool exists = false;
+  struct stat original {};  // its status, when it exists
+
+  std::string folder() const { return prefix.empty() ? "." : prefix; }
+};
+
+// The state of a file of this status whose bytes have `hash`.
+FileState StateOf(const struct stat& info, std::uint64_t hash) {
+  FileState state;
+  state.exists = true;
+  state.volume = static_cast<std::uint64_t>(info.st_dev);
+  state.file = static_cast<std::uint64_t>(info.st_ino);
+  state.size = static_cast<std::uint64_t>(info.st_size);
+  state.written = static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +
+                  static_cast<std::uint64_t>(info.st_mtim.tv_nsec);
+  state.hash = hash;
+  return state;
+}
+
+// Removes the backups of `name` beyond the newest kBackupsKept; what cannot be removed stays.
+void RemoveOldBackups(const std::string& folder, const std::string& name) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  const std::string prefix = folder == "." ? "" : folder;
+  for (const std::string& old : BackupsBeyond(std::move(names), name, kBackupsKept)) {
+    ::unlink((prefix + old).c_str());
+  }
+}
+
 // Asks for transparent huge pages for the block a big file is read into, before its first touch:
 // one page fault per 2 MiB instead of one per 4 KiB, where faults are dear (a virtual machine).
 // Only the whole huge pages inside the block; a system without them refuses, and nothing changes.
@@ -142,7 +183,8 @@ class PosixFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& /*path*/) override {}
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override;
 
  private:
   // True, with errno set, when the test's hook refuses the step.
@@ -166,7 +208,7 @@ class PosixFileSystem final : public FileSystem {
   // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
   // room already reserved first: growing past it would move the whole file to a block twice its
   // size just to learn that the end has come.
-  bool ReadToEnd(int fd, ByteBlock& out, bool hooked) {
+  bool ReadToEnd(int fd, ByteBlock& out, bool hooked, ContentHash* hash = nullptr) {
     for (;;) {
       std::size_t old_size = out.size();
       const std::size_t room = out.capacity() - old_size;
@@ -175,6 +217,8 @@ class PosixFileSystem final : public FileSystem {
       ssize_t got = -1;
       if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
       out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+      // Hashed while the piece is in the cache.
+      if (got > 0 && hash != nullptr) hash->Add(out.view().substr(old_size));
       if (got == 0) return true;
       if (got < 0 && errno != EINTR) return false;
     }
@@ -182,7 +226,7 @@ class PosixFileSystem final : public FileSystem {
 
   // Writes every byte of the source from the file's start, a piece at a time, from where the
   // source holds it or through one buffer, going on after partial writes and interruptions.
-  bool WriteAll(int fd, SaveSource& source, bool hooked) {
+  bool WriteAll(int fd, SaveSource& source, bool hooked, ContentHash* hash = nullptr) {
     const std::size_t total = source.size();
     std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
     std::size_t done = 0;
@@ -194,6 +238,7 @@ class PosixFileSystem final : public FileSystem {
         errno = EIO;  // the source ended before its size
         return false;
       }
+      if (hash != nullptr) hash->Add(bytes);  // while the piece is in the cache
       std::size_t put_of_piece = 0;
       while (put_of_piece < piece) {
         if (hooked && Refused(FileStep::kWrite)) return false;
@@ -219,32 +264,40 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(fd) == 0;
   }
 
-  // True, with its status in `original`, when the file exists; raises EFCreateError when it
-  // exists but may not be written.
-  bool ProbeWritable(const std::string& path, struct stat& original);
+  // Raises EFCreateError when the file exists but may not be written; fills in the site.
+  SaveSite Probe(const std::string& path);
 
   // How giving a new file the looks of another went.
   enum class Made { kLike, kLabelRefused, kFailed };
-  // Gives a written temporary file the owner, labels and mode of the file at `target`
-  // (`original` its status), and flushes it. An owner that cannot be given is not a failure:
-  // `owner_kept` tells. On a failure errno says why.
-  Made MakeLike(int fd, const std::string& target, const struct stat& original, bool& owner_kept);
+  // Gives a written temporary file the owner, labels and mode of the site's file, and flushes
+  // it. An owner that cannot be given is not a failure: `owner_kept` tells. On a failure errno
+  // says why.
+  Made MakeLike(int fd, const SaveSite& site, bool& owner_kept);
 
-  // Gives the written file `from` in `prefix` (its folder, with the slash) the name of a kept
-  // copy of `name` of this moment (or of the next free second), never over another file, and
-  // returns its path; empty, with errno set, on a failure.
-  std::string Place(const std::string& from, const std::string& prefix, const std::string& name,
-                    KeptCopy kind);
+  // Gives the written file `from` the name of a kept copy of the site's file of this moment (or
+  // of the next free second), never over another file, and returns its path; empty, with errno
+  // set, on a failure. `name_tried`, if any, is given the first name tried.
+  std::string Place(const std::string& from, const SaveSite& site, KeptCopy kind,
+                    std::string* name_tried = nullptr);
 
-  // Writes `bytes` to a new file beside `target` made like it, and places it as a kept copy;
-  // its path, or empty with errno set.
-  std::string WriteCopy(const std::string& target, const std::string& prefix,
-                        const std::string& name, std::string_view bytes,
-                        const struct stat& original, KeptCopy kind);
+  // Writes `bytes` to a new file beside the site's made like it, and places it as a kept copy;
+  // its path, or empty with errno set (and `name_tried` as Place gives it).
+  std::string WriteCopy(const SaveSite& site, std::string_view bytes, KeptCopy kind,
+                        std::string* name_tried = nullptr);
 
-  void WriteInPlace(const std::string& path, const std::string& target, const std::string& prefix,
-                    const std::string& name, const std::string& written, SaveSource& source,
-                    const struct stat& original);
+  // The run's backup of the site's file: a second name for it where the file system allows
+  // (the rename that follows leaves the former file there alone), a copy of its bytes
+  // otherwise, or always when `copy` (a write in place follows). Raises EFCreateError with the
+  // backup's path when neither can be made.
+  std::string MakeBackup(const SaveSite& site, const ByteBlock* bytes);
+
+  // True when the file no longer holds what `expected` says: its stamp `now` differs, and so do
+  // its bytes (read again unless given).
+  bool Changed(const SaveSite& site, const FileState& expected, const struct stat* now,
+               const ByteBlock* bytes);
+
+  SaveResult WriteInPlace(const SaveSite& site, const std::string& written, SaveSource& source,
+                          const SaveRequest& request, const FileState& saved);
 
   FaultHook* faults_;
 };
@@ -271,7 +324,8 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
     for (int attempt = 0;; ++attempt) {
       if (attempt > 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) return {ReadStatus::kReadFailed, {}};
       result.bytes.resize_for_overwrite(0);
-      const bool read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true);
+      ContentHash hash;
+      const bool read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true, &hash);
       if (!read) {
         result.status = ReadStatus::kReadFailed;
         break;
@@ -284,7 +338,10 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
           after.st_ctim.tv_sec == info.st_ctim.tv_sec &&
           after.st_ctim.tv_nsec == info.st_ctim.tv_nsec &&
           (info.st_size == 0 || result.bytes.size() == static_cast<std::size_t>(info.st_size));
-      if (unchanged) break;
+      if (unchanged) {
+        result.state = StateOf(after, hash.Value());
+        break;
+      }
       if (attempt + 1 == kChangingFileReads) return {ReadStatus::kReadFailed, {}};
       info = after;
     }
@@ -294,24 +351,24 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
   return result;
 }
 
-PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const std::string& target,
-                                                const struct stat& original, bool& owner_kept) {
+PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const SaveSite& site, bool& owner_kept) {
   // Owner before mode: a change of owner clears the set-user-ID and set-group-ID bits. Only
   // root may give a file away.
-  owner_kept = ::fchown(fd, original.st_uid, original.st_gid) == 0;
+  owner_kept = ::fchown(fd, site.original.st_uid, site.original.st_gid) == 0;
   // The labels before the mode, which then sets an ACL's mask as the file's own.
-  if (Refused(FileStep::kLabel) || !CopyLabels(target, fd)) return Made::kLabelRefused;
-  if (::fchmod(fd, original.st_mode & 07777) != 0 || !Flush(fd, /*hooked=*/true)) {
+  if (Refused(FileStep::kLabel) || !CopyLabels(site.target, fd)) return Made::kLabelRefused;
+  if (::fchmod(fd, site.original.st_mode & 07777) != 0 || !Flush(fd, /*hooked=*/true)) {
     return Made::kFailed;
   }
   return Made::kLike;
 }
 
-std::string PosixFileSystem::Place(const std::string& from, const std::string& prefix,
-                                   const std::string& name, KeptCopy kind) {
+std::string PosixFileSystem::Place(const std::string& from, const SaveSite& site, KeptCopy kind,
+                                   std::string* name_tried) {
   const std::time_t now = std::time(nullptr);
   for (std::time_t second = 0; second < 100; ++second) {
-    const std::string to = prefix + KeptCopyName(name, kind, now + second);
+    std::string to = site.prefix + KeptCopyName(site.name, kind, now + second);
+    if (name_tried != nullptr && second == 0) *name_tried = to;
     if (Refused(FileStep::kReplace)) return "";
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
       return to;
@@ -327,61 +384,115 @@ std::string PosixFileSystem::Place(const std::string& from, const std::string& p
   return "";
 }
 
-std::string PosixFileSystem::WriteCopy(const std::string& target, const std::string& prefix,
-                                       const std::string& name, std::string_view bytes,
-                                       const struct stat& original, KeptCopy kind) {
-  std::string temp_path = prefix + TemporaryPrefix(name) + "XXXXXX";
+std::string PosixFileSystem::WriteCopy(const SaveSite& site, std::string_view bytes, KeptCopy kind,
+                                       std::string* name_tried) {
+  if (name_tried != nullptr)
+    *name_tried = site.prefix + KeptCopyName(site.name, kind, std::time(nullptr));
+  std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
   Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) return "";
   TemporaryFile cleanup(temp_path);
   ViewSource source(bytes);
   bool owner_kept = false;
   if (!WriteAll(temp.get(), source, /*hooked=*/true) ||
-      MakeLike(temp.get(), target, original, owner_kept) != Made::kLike || !temp.Close()) {
+      MakeLike(temp.get(), site, owner_kept) != Made::kLike || !temp.Close()) {
     const int error = errno;
     cleanup.Remove();
     errno = error;
     return "";
   }
-  std::string placed = Place(temp_path, prefix, name, kind);
+  std::string placed = Place(temp_path, site, kind, name_tried);
   if (!placed.empty()) cleanup.Keep();
   return placed;
 }
 
-bool PosixFileSystem::ProbeWritable(const std::string& path, struct stat& original) {
-  // The file must be writable, as it had to be when it was opened for writing and cut: a rename
-  // needs only the folder's rights and would otherwise pass over the file's own.
-  Fd probe(Open(FileStep::kOpenForWrite, path, O_WRONLY));
-  if (probe.valid()) {
-    if (::fstat(probe.get(), &original) != 0) throw EFCreateError(path, SystemErrorText(errno));
-    return true;
+std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* bytes) {
+  std::string name_tried =
+      site.prefix + KeptCopyName(site.name, KeptCopy::kBackup, std::time(nullptr));
+  if (bytes == nullptr && !Refused(FileStep::kBackup)) {
+    // The file's data flushed first, so that the second name never outlives what it names.
+    Fd fd(::open(site.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.valid()) ::fsync(fd.get());
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = 0; second < 100; ++second) {
+      std::string to = site.prefix + KeptCopyName(site.name, KeptCopy::kBackup, now + second);
+      if (::link(site.target.c_str(), to.c_str()) == 0) {
+        SyncFolder(site.folder());
+        return to;
+      }
+      if (errno != EEXIST) break;
+    }
   }
-  if (errno != ENOENT) throw EFCreateError(path, SystemErrorText(errno));
-  return false;
+  // No second name (a mount point, a file system without links): a copy of the bytes.
+  ByteBlock read;
+  if (bytes == nullptr) {
+    Fd fd(Open(FileStep::kOpenForRead, site.target, O_RDONLY));
+    if (!fd.valid() || !ReadToEnd(fd.get(), read, /*hooked=*/true)) {
+      throw EFCreateError(name_tried, SystemErrorText(errno));
+    }
+    bytes = &read;
+  }
+  std::string placed = WriteCopy(site, bytes->view(), KeptCopy::kBackup, &name_tried);
+  if (placed.empty()) throw EFCreateError(name_tried, SystemErrorText(errno));
+  SyncFolder(site.folder());
+  return placed;
 }
 
-void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
-  struct stat original {};
-  const bool exists = ProbeWritable(path, original);
+bool PosixFileSystem::Changed(const SaveSite& site, const FileState& expected,
+                              const struct stat* now, const ByteBlock* bytes) {
+  struct stat info {};
+  if (now == nullptr) {
+    if (::stat(site.target.c_str(), &info) != 0) return errno != ENOENT || expected.exists;
+    now = &info;
+  }
+  if (StateOf(*now, expected.hash).SameStamp(expected)) return false;
+  if (!expected.exists) return true;  // a file where there was none
+  // Touched: the bytes decide.
+  if (bytes != nullptr) return !StateOf(*now, ContentHash::Of(bytes->view())).SameBytes(expected);
+  const ReadResult read = ReadWhole(site.target);
+  return read.status != ReadStatus::kOk || !read.state.SameBytes(expected);
+}
 
+SaveSite PosixFileSystem::Probe(const std::string& path) {
+  SaveSite site;
+  site.path = path;
+  // The file must be writable, as it had to be when it was opened for writing and cut: a rename
+  // needs only the folder's rights and would otherwise pass over the file's own.
+  {
+    Fd probe(Open(FileStep::kOpenForWrite, path, O_WRONLY));
+    if (probe.valid()) {
+      if (::fstat(probe.get(), &site.original) != 0) {
+        throw EFCreateError(path, SystemErrorText(errno));
+      }
+      site.exists = true;
+    } else if (errno != ENOENT) {
+      throw EFCreateError(path, SystemErrorText(errno));
+    }
+  }
   // Replace the file a symbolic link points to, not the link.
-  const std::string target = exists ? RealPathOf(path) : path;
-  const std::size_t slash = target.rfind('/');
-  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = target.substr(prefix.size());
-  if (name.empty()) throw EFCreateError(path, SystemErrorText(exists ? EISDIR : ENOENT));
-  const std::string folder = prefix.empty() ? "." : prefix;
-  if (exists) RemoveLeftovers(folder, name);
+  site.target = site.exists ? RealPathOf(path) : path;
+  const std::size_t slash = site.target.rfind('/');
+  site.prefix = slash == std::string::npos ? "" : site.target.substr(0, slash + 1);
+  site.name = site.target.substr(site.prefix.size());
+  if (site.name.empty()) throw EFCreateError(path, SystemErrorText(site.exists ? EISDIR : ENOENT));
+  return site;
+}
 
-  std::string temp_path = prefix + TemporaryPrefix(name) + "XXXXXX";
+SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                              const SaveRequest& request) {
+  const SaveSite site = Probe(path);
+  if (site.exists) RemoveLeftovers(site.folder(), site.name);
+
+  std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
   Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) throw EFCreateError(path, SystemErrorText(errno));
   TemporaryFile cleanup(temp_path);
 
-  if (!WriteAll(temp.get(), source, /*hooked=*/true)) throw EWriteError();
+  ContentHash hash;
+  if (!WriteAll(temp.get(), source, /*hooked=*/true, &hash)) throw EWriteError();
   bool owner_kept = true;
-  if (exists) {
-    switch (MakeLike(temp.get(), target, original, owner_kept)) {
+  if (site.exists) {
+    switch (MakeLike(temp.get(), site, owner_kept)) {
       case Made::kLike:
         break;
       case Made::kLabelRefused:  // never a relabelled file: it stays as it is, unsaved
@@ -392,59 +503,88 @@ void PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& sou
   } else if (::fchmod(temp.get(), 0644) != 0 || !Flush(temp.get(), /*hooked=*/true)) {
     throw EWriteError();
   }
+  struct stat written {};
+  if (::fstat(temp.get(), &written) != 0) throw EWriteError();
+  const SaveResult saved{true, StateOf(written, hash.Value())};
   const bool close_refused = Refused(FileStep::kClose);
   if (!temp.Close() || close_refused) throw EWriteError();
   if (!owner_kept) {
     // Without the right to give the file its owner, it keeps its owner only when written where
     // it is.
     cleanup.Keep();
-    WriteInPlace(path, target, prefix, name, temp_path, source, original);
-    return;
+    return WriteInPlace(site, temp_path, source, request, saved.state);
   }
 
+  // The last moment before the file is touched.
+  if (request.expected != nullptr && Changed(site, *request.expected, nullptr, nullptr)) {
+    return {false, {}};
+  }
+  TemporaryFile backup(  // kept only once the file holds the new bytes
+      request.backup && site.exists ? MakeBackup(site, nullptr) : std::string());
   int rename_error = 0;
-  if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), target.c_str()) != 0) {
+  if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), site.target.c_str()) != 0) {
     rename_error = errno;
   }
-  if (exists && (rename_error == EBUSY || rename_error == EXDEV)) {
+  if (site.exists && (rename_error == EBUSY || rename_error == EXDEV)) {
     // The file is a mount point (as /etc/hosts in a container) or lies on another file system
-    // than its folder: nothing can take its place, so it is written where it is.
+    // than its folder: nothing can take its place, so it is written where it is (and a backup
+    // that is a second name of it would be written too: the write in place makes a copy).
     cleanup.Keep();
-    WriteInPlace(path, target, prefix, name, temp_path, source, original);
-    return;
+    backup.Remove();
+    return WriteInPlace(site, temp_path, source, request, saved.state);
   }
   if (rename_error != 0) throw EWriteError();
   cleanup.Keep();
-  SyncFolder(folder);
+  SyncFolder(site.folder());
+  if (request.backup && site.exists) {
+    backup.Keep();
+    RemoveOldBackups(site.folder(), site.name);
+  }
+  return saved;
 }
 
 // The one way of saving that cannot be atomic, guarded by copies: before the file is written
-// where it is, its former bytes and the new ones (`written`, the save's flushed temporary file)
-// are each whole on disk beside it, under names that no clean-up removes, so that a process
-// killed or a power loss at any moment leaves the file whole or each copy whole. The copies go
-// once the write in place is flushed, or has been undone after a failure. A full disk that has
-// no room for them fails the save before the file is touched.
-void PosixFileSystem::WriteInPlace(const std::string& path, const std::string& target,
-                                   const std::string& prefix, const std::string& name,
-                                   const std::string& written, SaveSource& source,
-                                   const struct stat& original) {
+// where it is, its former bytes (the run's backup, when this save makes it) and the new ones
+// (`written`, the save's flushed temporary file) are each whole on disk beside it, under names
+// that no clean-up removes, so that a process killed or a power loss at any moment leaves the
+// file whole or each copy whole. The copies go once the write in place is flushed, or has been
+// undone after a failure. A full disk that has no room for them fails the save before the file
+// is touched.
+SaveResult PosixFileSystem::WriteInPlace(const SaveSite& site, const std::string& written,
+                                         SaveSource& source, const SaveRequest& request,
+                                         const FileState& saved) {
   TemporaryFile written_cleanup(written);  // until it is a copy
-  Fd fd(Open(FileStep::kOpenForWrite, target, O_RDWR));
-  if (!fd.valid()) throw EFCreateError(path, SystemErrorText(errno));
+  Fd fd(Open(FileStep::kOpenForWrite, site.target, O_RDWR));
+  if (!fd.valid()) throw EFCreateError(site.path, SystemErrorText(errno));
   ByteBlock former;
-  if (!ReadToEnd(fd.get(), former, /*hooked=*/false)) throw EWriteError();
+  struct stat now {};
+  if (!ReadToEnd(fd.get(), former, /*hooked=*/false) || ::fstat(fd.get(), &now) != 0) {
+    throw EWriteError();
+  }
+  if (request.expected != nullptr && Changed(site, *request.expected, &now, &former)) {
+    return {false, {}};
+  }
+  const bool backup = request.backup;
   GuardCopies copies;
-  copies.old_bytes = WriteCopy(target, prefix, name, former.view(), original, KeptCopy::kOld);
-  if (copies.old_bytes.empty()) throw EWriteError();
-  copies.new_bytes = Place(written, prefix, name, KeptCopy::kNew);
+  if (backup) {
+    copies.old_bytes = MakeBackup(site, &former);
+  } else {
+    copies.old_bytes = WriteCopy(site, former.view(), KeptCopy::kOld);
+    if (copies.old_bytes.empty()) throw EWriteError();
+  }
+  copies.new_bytes = Place(written, site, KeptCopy::kNew);
   if (copies.new_bytes.empty()) throw EWriteError();
   written_cleanup.Keep();
-  SyncFolder(prefix.empty() ? "." : prefix);
+  SyncFolder(site.folder());
 
   if (WriteAll(fd.get(), source, /*hooked=*/true) &&
       ::ftruncate(fd.get(), static_cast<off_t>(source.size())) == 0 &&
-      Flush(fd.get(), /*hooked=*/true)) {
-    return;
+      Flush(fd.get(), /*hooked=*/true) && ::fstat(fd.get(), &now) == 0) {
+    if (backup) {
+      copies.old_bytes.clear();  // the backup stays
+      RemoveOldBackups(site.folder(), site.name);
+    }
+    return {true, StateOf(now, saved.hash)};
   }
   const int error = errno;
   ViewSource former_bytes(former.view());

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "core/ContentHash.h"
 #include "core/Exceptions.h"
 #include "platform/BesideTheFile.h"
 #include "platform/Platform.h"
@@ -42,7 +45,7 @@ class Handle {
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
-// Deletes the temporary file unless it has taken the hosts file's place. Declared before the
+// Deletes the temporary file (or the backup) unless it has taken its place. Declared before the
 // handle, so that the handle is closed first: an open file cannot be deleted.
 class TemporaryFile {
  public:
@@ -157,6 +160,43 @@ class ShareRetry {
 
 // Deletes the replaced file's backup, waiting while another program (a virus scanner, most
 // often, looking at the file just renamed) holds it without delete sharing.
+// The state of the open file, whose bytes have `hash`. A system that gives no information
+// gives a stamp no file has: the bytes decide at the next check.
+FileState StateOf(HANDLE file, std::uint64_t hash) {
+  FileState state;
+  state.exists = true;
+  state.hash = hash;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return state;
+  auto join = [](DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; };
+  state.volume = info.dwVolumeSerialNumber;
+  state.file = join(info.nFileIndexHigh, info.nFileIndexLow);
+  state.size = join(info.nFileSizeHigh, info.nFileSizeLow);
+  state.written = join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+  return state;
+}
+
+// The run's backup's name for this moment (or `later` seconds on), beside the file.
+std::wstring BackupName(const std::wstring& target, std::time_t when) {
+  return target + WideFromUtf8(KeptCopyName("", KeptCopy::kBackup, when));
+}
+
+// Deletes the backups of `name` in the folder `prefix` beyond the newest kBackupsKept; what
+// cannot be deleted stays.
+void RemoveOldBackups(const std::wstring& prefix, const std::wstring& name) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + name + L".lindavar-backup-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    names.push_back(Utf8FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& old : BackupsBeyond(std::move(names), Utf8FromWide(name), kBackupsKept)) {
+    DeleteFileW((prefix + WideFromUtf8(old)).c_str());
+  }
+}
+
 void DeleteBackup(const std::wstring& path) {
   ShareRetry retry(nullptr);
   while (!DeleteFileW(path.c_str()) && retry.WaitAfter(GetLastError())) {
@@ -171,7 +211,8 @@ class WindowsFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     SetFileAttributesW(WideFromAnsi(path).c_str(), FILE_ATTRIBUTE_ARCHIVE);
   }
-  void SaveReplacingFrom(const std::string& path, SaveSource& source) override;
+  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
+                               const SaveRequest& request) override;
 
  private:
   // True, with the last error set, when the test's hook refuses the step.
@@ -201,7 +242,7 @@ class WindowsFileSystem final : public FileSystem {
 
   // Writes every byte of the source, a piece at a time as it gives them, from where it holds
   // them or through one buffer. False when a write fails or the source ends before its size.
-  bool WriteAll(HANDLE out, SaveSource& source) {
+  bool WriteAll(HANDLE out, SaveSource& source, ContentHash& hash) {
     const std::size_t total = source.size();
     std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
     std::size_t done = 0;
@@ -209,6 +250,7 @@ class WindowsFileSystem final : public FileSystem {
       const std::string_view bytes =
           source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
       if (bytes.empty()) return false;
+      hash.Add(bytes);  // while the piece is in the cache
       std::size_t put_of_piece = 0;
       while (put_of_piece < bytes.size()) {
         DWORD put = 0;
@@ -224,6 +266,35 @@ class WindowsFileSystem final : public FileSystem {
     }
     return true;
   }
+
+  // True when the file no longer holds what `expected` says: its stamp differs, and so do its
+  // bytes, read again.
+  bool Changed(const std::string& path, const std::wstring& target, const FileState& expected) {
+    Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      const DWORD error = GetLastError();
+      return expected.exists || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND);
+    }
+    if (StateOf(file.get(), expected.hash).SameStamp(expected)) return false;
+    if (!expected.exists) return true;  // a file where there was none
+    file.Close();
+    const ReadResult read = ReadWhole(path);
+    return read.status != ReadStatus::kOk || !read.state.SameBytes(expected);
+  }
+
+  // The run's backup of the file: a second name for it (the replacement that follows leaves the
+  // former file there alone), or where the file system has none, a flushed copy with its access
+  // list. Raises EFCreateError with the backup's path when neither can be made.
+  // Creates a new temporary file `start` + kTemporaryMark + six letters, its name in `temp`;
+  // raises EFCreateError with `path` when none can be created.
+  HANDLE CreateTemporary(const std::string& path, const std::wstring& start, ShareRetry& retry,
+                         std::wstring& temp);
+
+  // `temporary` is a free temporary name beside it, for the copy.
+  std::wstring MakeBackup(const std::string& path, const std::wstring& target,
+                          const std::wstring& temporary, ShareRetry& retry);
 
   // Gives the written temporary the file's access list before it takes the file's place.
   // ReplaceFileW does so itself on Windows; wine keeps no security descriptor, only the Unix mode
@@ -290,6 +361,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   }
   // Writers are shut out while the file is open, so it cannot end before its size: a read that
   // comes up short is a failure.
+  ContentHash hash;  // of each piece while it is in the cache
   std::size_t done = 0;
   while (done < result.bytes.size()) {
     const auto piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
@@ -303,8 +375,10 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
       result.status = ReadStatus::kReadFailed;
       break;
     }
+    hash.Add(std::string_view(result.bytes.data() + done, got));
     done += got;
   }
+  if (result.status == ReadStatus::kOk) result.state = StateOf(file.get(), hash.Value());
   return result;
 }
 
@@ -327,7 +401,52 @@ bool WindowsFileSystem::ProbeWritable(const std::string& path, const std::wstrin
   return true;
 }
 
-void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source) {
+std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::wstring& target,
+                                           const std::wstring& temporary, ShareRetry& retry) {
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t second = 0; second < 100; ++second) {
+    const std::wstring to = BackupName(target, now + second);
+    if (!Refused(FileStep::kBackup) && CreateHardLinkW(to.c_str(), target.c_str(), nullptr)) {
+      return to;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
+  }
+  // No second name to be had: a copy, written under a temporary name, flushed, then put in place.
+  const std::wstring to = BackupName(target, now);
+  TemporaryFile copy;
+  copy.Set(temporary);
+  bool copied =
+      !Refused(FileStep::kCreateTemporary) && CopyFileW(target.c_str(), temporary.c_str(), TRUE);
+  if (copied) {
+    Handle flush(Open(FileStep::kFlush, temporary, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
+    copied = flush.valid() && FlushFileBuffers(flush.get());
+  }
+  copied = copied && CopyAccessList(target, temporary) && !Refused(FileStep::kReplace) &&
+           MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!copied) {
+    throw EFCreateError(path + KeptCopyName("", KeptCopy::kBackup, now),
+                        SystemErrorText(GetLastError()));
+  }
+  copy.Keep();
+  return to;
+}
+
+HANDLE WindowsFileSystem::CreateTemporary(const std::string& path, const std::wstring& start,
+                                          ShareRetry& retry, std::wstring& temp) {
+  DWORD error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = start + WideFromUtf8(kTemporaryMark) + UniqueSuffix();
+    HANDLE out = Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW, retry);
+    if (out != INVALID_HANDLE_VALUE) return out;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  throw EFCreateError(path, SystemErrorText(error));
+}
+
+SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
+                                                const SaveRequest& request) {
   const std::wstring target = WideFromAnsi(path);
 
   ShareRetry retry(faults_);
@@ -341,26 +460,21 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
   if (exists) RemoveLeftovers(prefix, name);
 
   TemporaryFile temp_file;
-  Handle out;
   std::wstring temp;
-  DWORD create_error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-    temp = prefix + L"." + name + WideFromUtf8(kTemporaryMark) + UniqueSuffix();
-    out.reset(Open(FileStep::kCreateTemporary, temp, GENERIC_WRITE, 0, CREATE_NEW, retry));
-    if (!out.valid()) {
-      create_error = GetLastError();
-      if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) break;
-    }
-  }
-  if (!out.valid()) throw EFCreateError(path, SystemErrorText(create_error));
+  Handle out(CreateTemporary(path, prefix + L"." + name, retry, temp));
   temp_file.Set(temp);
 
-  if (!WriteAll(out.get(), source)) throw EWriteError();
+  ContentHash hash;
+  if (!WriteAll(out.get(), source, hash)) throw EWriteError();
   if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
+  const SaveResult saved{true, StateOf(out.get(), hash.Value())};
   const bool close_refused = Refused(FileStep::kClose);
   if (!out.Close() || close_refused) throw EWriteError();
-  if (exists && !CopyAccessList(target, temp))
+  if (exists && !CopyAccessList(target, temp)) {
     throw EFCreateError(path, SystemErrorText(GetLastError()));
+  }
+  // The last moment before the file is touched.
+  if (request.expected != nullptr && Changed(path, target, *request.expected)) return {false, {}};
 
   if (!exists) {
     while (Refused(FileStep::kReplace) ||
@@ -368,25 +482,32 @@ void WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& s
       if (!retry.WaitAfter(GetLastError())) throw EWriteError();
     }
     temp_file.Keep();
-    return;
+    return saved;
   }
+  TemporaryFile kept;  // the run's backup, kept once the file holds the new bytes
+  if (request.backup) kept.Set(MakeBackup(path, target, temp + L".copy", retry));
 
   // With a backup name, no failure of ReplaceFileW loses the file: without one, a replacement
   // that cannot be renamed leaves no hosts file at all.
-  const std::wstring backup = temp + L".old";
-  while (RefusedReplace(target, backup) ||
-         !ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+  const std::wstring replaced = temp + L".old";
+  while (RefusedReplace(target, replaced) ||
+         !ReplaceFileW(target.c_str(), temp.c_str(), replaced.c_str(), 0, nullptr, nullptr)) {
     const DWORD error = GetLastError();
     // It may have failed after moving the file to the backup's name.
-    if (!Exists(target) && Exists(backup)) {
-      MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!Exists(target) && Exists(replaced)) {
+      MoveFileExW(replaced.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     }
-    if (Exists(target)) DeleteFileW(backup.c_str());
+    if (Exists(target)) DeleteFileW(replaced.c_str());
     // The written temporary is still there to try again with, once the file is in its place.
     if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
   }
   temp_file.Keep();
-  DeleteBackup(backup);
+  DeleteBackup(replaced);
+  if (request.backup) {
+    kept.Keep();
+    RemoveOldBackups(prefix, name);
+  }
+  return saved;
 }
 
 }  // namespace
