@@ -7,7 +7,7 @@ want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
       wine wine32:i386 wine64 xvfb xauth locales libc-l10n fonts-wqy-microhei imagemagick
       dpkg-dev desktop-file-utils libxml2-utils polkitd python3
-      clang libclang-rt-14-dev
+      clang libclang-rt-14-dev clang-format-14 clang-tidy-14
       # The Linux desktop program: Qt 6 Widgets, its xcb platform plugin (what it needs to run
       # on an X display, Xvfb included), fontconfig for the Chinese font, x11-utils to wait for
       # the window.

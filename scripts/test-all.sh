@@ -18,6 +18,8 @@ ctest --preset linux -j "$jobs" || status=1
 bash scripts/ci/qt.sh || status=1
 bash scripts/ci/package.sh || status=1
 echo "=== sanitizers: every native test under ASan+UBSan"; bash scripts/ci/sanitizers.sh || status=1
+echo "=== threads: the tests that start threads under TSan"; bash scripts/ci/tsan.sh || status=1
+echo "=== lint: clang-format and clang-tidy"; bash scripts/ci/lint.sh || status=1
 echo "=== fuzz: replay the kept cases, then ${FUZZ_SECONDS:-60} s per target"; bash scripts/ci/fuzz.sh || status=1
 
 # One fresh wine prefix and one X display for the whole wine run.
