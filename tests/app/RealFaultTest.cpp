@@ -166,6 +166,22 @@ TEST_F(RealFaultTest, AFullDiskKeepsTheFormerBytesAndASmallerListSaves) {
   }
   hosts_path_ = disk + suffix;
   hosts_folder_ = hosts_path_.substr(0, hosts_path_.rfind(support::kPathSeparator));
+  // The disk is shared by the 32-bit and 64-bit runs under wine, so everything this run left on
+  // it (the hosts file, the run's backup) goes, also when a check fails.
+  struct EmptyFolderAtEnd {
+    ~EmptyFolderAtEnd() {
+      for (const std::string& name : support::NamesIn(folder)) {
+        std::remove((folder + support::kPathSeparator + name).c_str());
+      }
+#ifdef _WIN32
+      for (std::string at = folder; at.size() >= disk.size(); at = at.substr(0, at.rfind('\\'))) {
+        RemoveDirectoryA(at.c_str());
+      }
+#endif
+    }
+    const std::string& folder;
+    const std::string& disk;
+  } empty_at_end{hosts_folder_, disk};
   // 640 KiB: its temporary copy cannot fit beside it in 1 MiB.
   std::string former;
   for (int i = 0; former.size() < 640 * 1024; ++i) {
@@ -200,13 +216,6 @@ TEST_F(RealFaultTest, AFullDiskKeepsTheFormerBytesAndASmallerListSaves) {
   const std::vector<std::string> names = support::NamesIn(hosts_folder_);
   ASSERT_THAT(names, ElementsAre("hosts", StartsWith("hosts.lindavar-backup-")));
   EXPECT_TRUE(support::ReadFileBytes(hosts_folder_ + support::kPathSeparator + names[1]) == former);
-  std::remove(hosts_path_.c_str());
-#ifdef _WIN32
-  for (std::string folder = hosts_folder_; folder.size() >= disk.size();
-       folder = folder.substr(0, folder.rfind('\\'))) {
-    RemoveDirectoryA(folder.c_str());
-  }
-#endif
 }
 
 }  // namespace
