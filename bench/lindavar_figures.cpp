@@ -127,6 +127,9 @@ class SwitchedFileSystem : public platform::FileSystem {
     return real_->ReadWhole(path);
   }
   void SetArchiveAttribute(const std::string& path) override { real_->SetArchiveAttribute(path); }
+  platform::InterruptedSave ResolveInterruptedSave(const std::string& path) override {
+    return real_->ResolveInterruptedSave(path);
+  }
   platform::SaveResult SaveReplacingFrom(const std::string& path, platform::SaveSource& source,
                                          const platform::SaveRequest& request) override {
     return real_->SaveReplacingFrom(path, source, request);

@@ -71,6 +71,26 @@ struct SaveResult {
   FileState state;    // the file as saved
 };
 
+// What a start or a save found of an earlier save that was cut short while it wrote the file in
+// place (the only save that cannot be atomic), and what became of it.
+struct InterruptedSave {
+  enum class Outcome {
+    kNone,          // no record of such a save beside the file
+    kTidied,        // the file held that save's former or its new bytes whole: its record and
+                    // copies are gone, and nothing needs telling
+    kRecovered,     // the file was torn: it now holds the new bytes that save was writing, and
+                    // `backup` (a run's backup among those kept) holds the bytes before it
+    kNotRecovered,  // torn, and it could not be made whole: `reason` says why; the whole
+                    // copies `old_copy` and `new_copy` stay beside it, and no save writes over
+                    // the file until a later resolution succeeds
+  };
+  Outcome outcome = Outcome::kNone;
+  std::string backup;    // kRecovered: the path of the backup of the bytes before
+  std::string reason;    // kNotRecovered: the system's reason, UTF-8
+  std::string old_copy;  // kNotRecovered: the paths of the whole copies
+  std::string new_copy;
+};
+
 // The bytes of a save, taken piece by piece as they are written, so that a big file is never
 // held a second time in memory only to be written out.
 class SaveSource {
@@ -138,6 +158,13 @@ class FileSystem {
   // EFCreateError with the backup's path and the file is not touched.
   virtual SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                        const SaveRequest& request) = 0;
+  // Looks beside `path` for the record a save written in place leaves until its write is
+  // flushed, and resolves it: a file that holds either side whole keeps it and the record goes;
+  // a torn file is finished from the new copy. Cheap when there is no record (one look, no
+  // read). Never raises: what it could not do is told in the result. Every save resolves a
+  // record first itself; this is for the start, before the file is loaded.
+  virtual InterruptedSave ResolveInterruptedSave(const std::string& path) = 0;
+
   // SaveReplacingFrom of bytes held whole.
   SaveResult SaveReplacing(const std::string& path, std::string_view bytes,
                            const SaveRequest& request = {}) {

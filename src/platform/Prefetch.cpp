@@ -40,6 +40,12 @@ SaveResult PrefetchingFileSystem::SaveReplacingFrom(const std::string& path, Sav
   return inner_.SaveReplacingFrom(path, source, request);
 }
 
+InterruptedSave PrefetchingFileSystem::ResolveInterruptedSave(const std::string& path) {
+  InterruptedSave resolved = inner_.ResolveInterruptedSave(path);
+  if (resolved.outcome == InterruptedSave::Outcome::kRecovered && path == path_) Discard();
+  return resolved;
+}
+
 void PrefetchingFileSystem::Discard() {
   Join();
   pending_ = false;

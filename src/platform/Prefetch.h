@@ -24,6 +24,8 @@ class PrefetchingFileSystem : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
+  // A record resolved at start may have changed the file: the bytes read ahead are then dropped.
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
   // Drops the bytes read ahead if no read took them, so that no later read (a reload long after
   // the start) is given bytes that are no longer the file's.
   void Discard();

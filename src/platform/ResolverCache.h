@@ -29,6 +29,9 @@ class NotifyingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
+    return inner_.ResolveInterruptedSave(path);
+  }
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
 

@@ -28,6 +28,7 @@ class CountingFiles : public FileSystem {
     saves.push_back(path + "=" + BytesOf(source));
     return {};
   }
+  InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
   std::vector<std::string> reads, attributes, saves;
 
  private:

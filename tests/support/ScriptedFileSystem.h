@@ -67,6 +67,10 @@ class ScriptedFileSystem : public platform::FileSystem {
   // Recorded as a "SaveReplacing" of the source's bytes, then saved from the source itself.
   platform::SaveResult SaveReplacingFrom(const std::string& path, platform::SaveSource& source,
                                          const platform::SaveRequest& request) override;
+  // Not recorded: a start resolves before every load, and the calls tell what the form did.
+  platform::InterruptedSave ResolveInterruptedSave(const std::string& path) override {
+    return real_->ResolveInterruptedSave(path);
+  }
 
  private:
   class Script;

@@ -41,6 +41,9 @@ class ElevatingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
+    return direct_.ResolveInterruptedSave(path);
+  }
   // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
   // other); otherwise through the writer, which takes the bytes whole. Every failure of the
   // writer's way is the save's failure as the direct way reports it: EWriteError when the writer

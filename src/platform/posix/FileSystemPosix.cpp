@@ -185,6 +185,7 @@ class PosixFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& /*path*/) override {}
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
+  InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
 
  private:
   // True, with errno set, when the test's hook refuses the step.

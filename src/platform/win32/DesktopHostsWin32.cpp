@@ -15,6 +15,9 @@ class DesktopFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& path) override {
     notifying_.SetArchiveAttribute(path);
   }
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
+    return notifying_.ResolveInterruptedSave(path);
+  }
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override {
     return notifying_.SaveReplacingFrom(path, source, request);

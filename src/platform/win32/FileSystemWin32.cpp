@@ -213,6 +213,9 @@ class WindowsFileSystem final : public FileSystem {
   }
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
+  // Every save here replaces the file (ReplaceFileW, MoveFileExW); none writes it in place, so
+  // none leaves a record to resolve.
+  InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
 
  private:
   // True, with the last error set, when the test's hook refuses the step.
