@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the test programs that start threads under ThreadSanitizer (preset tsan) and runs them:
-# platform_tests (the read-ahead at start, the file layer's own threads, the tests' stand-in for
+# platform_tests (the read-ahead at start, the program's one thread, and the tests' stand-in for
 # another program letting a file go), app_tests (the form over the real file layer) and
 # writer_tests (the writer program, which saves through that layer). Any report or failure fails
 # the step.
