@@ -38,6 +38,25 @@ constexpr int kAddsOverChanges = 5;
 constexpr const char* kNoHostsPath =
     "系统没有给出系统文件夹, 找不到Hosts文件, 程序不会写入任何文件.";
 
+// What a start tells of a save cut short while it wrote the file in place; empty where there is
+// nothing to tell. Paths are ANSI, the reason UTF-8.
+std::string InterruptedSaveMessage(const platform::InterruptedSave& found) {
+  using Outcome = platform::InterruptedSave::Outcome;
+  switch (found.outcome) {
+    case Outcome::kRecovered:
+      return "Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. 保存前的内容在: " +
+             platform::AnsiToUtf8(found.backup);
+    case Outcome::kNotRecovered:
+      return "Hosts文件上次保存时被中断, 未能恢复: " + found.reason +
+             ". 完整的副本在: " + platform::AnsiToUtf8(found.old_copy) + " 和 " +
+             platform::AnsiToUtf8(found.new_copy);
+    case Outcome::kNone:
+    case Outcome::kTidied:
+      break;
+  }
+  return "";
+}
+
 std::string NotReadWholeMessage(const std::string& ansi_path) {
   return "Hosts文件 \"" + platform::AnsiToUtf8(ansi_path) +
          "\" 没有被完整读取, 为了不丢失其中未读取的内容, 程序不会覆盖它.";
@@ -247,7 +266,16 @@ std::string HostsPathIn(const std::string& system_folder, platform::Shell& shell
 
 void TForm1::FormCreate(TObject* /*sender*/) {
   HostsPath = HostsPathIn(GetSpecialFolderPath(platform::kCsidlSystem), services_.shell);
+  // A save cut short while it wrote the file in place is resolved before the file is loaded, so
+  // that the list holds the file as it stands once made whole (or, where it could not be, as it
+  // is: no save then writes over it before the record is resolved).
+  platform::InterruptedSave interrupted;
+  if (!HostsPath.empty()) interrupted = services_.files.ResolveInterruptedSave(HostsPath);
   ButtonJiaZai->Click();
+  // Told after Load, so that the list and the count panel show the file the message speaks of.
+  if (const std::string message = InterruptedSaveMessage(interrupted); !message.empty()) {
+    ShowMessage(message);
+  }
 }
 
 void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {

@@ -42,6 +42,7 @@ class ScriptedFileSystem::Script : public platform::FaultHook {
   std::deque<Fault> faults;
   std::vector<unsigned> waits;
   std::deque<platform::ReadResult> results;
+  std::deque<Resolution> resolutions;
 };
 
 ScriptedFileSystem::ScriptedFileSystem()
@@ -57,10 +58,15 @@ void ScriptedFileSystem::FailStep(platform::FileStep step, unsigned long code, i
 void ScriptedFileSystem::ClearScript() {
   script_->faults.clear();
   script_->results.clear();
+  script_->resolutions.clear();
 }
 
 void ScriptedFileSystem::ReturnOnNextRead(platform::ReadResult result) {
   script_->results.push_back(std::move(result));
+}
+
+void ScriptedFileSystem::ResolveNextBy(Resolution resolve) {
+  script_->resolutions.push_back(std::move(resolve));
 }
 
 const std::vector<unsigned>& ScriptedFileSystem::waits() const { return script_->waits; }
@@ -70,7 +76,7 @@ void ScriptedFileSystem::ClearWaits() { script_->waits.clear(); }
 void ScriptedFileSystem::WaitForReal(bool real) { script_->wait_for_real = real; }
 
 int ScriptedFileSystem::PendingScript() const {
-  int pending = static_cast<int>(script_->results.size());
+  int pending = static_cast<int>(script_->results.size() + script_->resolutions.size());
   for (const Script::Fault& fault : script_->faults) pending += fault.times > 0 ? 1 : 0;
   return pending;
 }
@@ -102,6 +108,16 @@ platform::SaveResult ScriptedFileSystem::SaveReplacingFrom(const std::string& pa
   calls_.push_back({"SaveReplacing", path, platform::BytesOf(source), request.backup,
                     request.expected != nullptr});
   return real_->SaveReplacingFrom(path, source, request);
+}
+
+platform::InterruptedSave ScriptedFileSystem::ResolveInterruptedSave(const std::string& path) {
+  calls_.push_back({"Resolve", path, {}});
+  if (!script_->resolutions.empty()) {
+    const Resolution resolve = std::move(script_->resolutions.front());
+    script_->resolutions.pop_front();
+    return resolve(path);
+  }
+  return real_->ResolveInterruptedSave(path);
 }
 
 }  // namespace lindavar::support

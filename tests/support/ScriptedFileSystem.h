@@ -2,6 +2,7 @@
 // so that tests can make a read or a save fail at any step and see what the caller did.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace lindavar::support {
 class ScriptedFileSystem : public platform::FileSystem {
  public:
   struct Call {
-    std::string name;  // "ReadWhole", "SetArchiveAttribute" or "SaveReplacing"
+    std::string name;  // "ReadWhole", "SetArchiveAttribute", "SaveReplacing" or "Resolve"
     std::string path;
     std::string bytes;     // the bytes a save was given
     bool backup = false;   // a save asked for a backup
@@ -48,6 +49,10 @@ class ScriptedFileSystem : public platform::FileSystem {
 
   // The next ReadWhole gives `result` without touching the disk.
   void ReturnOnNextRead(platform::ReadResult result);
+  // The next ResolveInterruptedSave is `resolve` in place of the real file layer's: it may change
+  // the file as a resolution would, and its result is the call's.
+  using Resolution = std::function<platform::InterruptedSave(const std::string& path)>;
+  void ResolveNextBy(Resolution resolve);
 
   // The waits the file layer asked for before trying a refused step again, in milliseconds, in
   // order; none is spent for real unless WaitForReal(true) (for another program's real lock).
@@ -67,10 +72,8 @@ class ScriptedFileSystem : public platform::FileSystem {
   // Recorded as a "SaveReplacing" of the source's bytes, then saved from the source itself.
   platform::SaveResult SaveReplacingFrom(const std::string& path, platform::SaveSource& source,
                                          const platform::SaveRequest& request) override;
-  // Not recorded: a start resolves before every load, and the calls tell what the form did.
-  platform::InterruptedSave ResolveInterruptedSave(const std::string& path) override {
-    return real_->ResolveInterruptedSave(path);
-  }
+  // Recorded as a "Resolve".
+  platform::InterruptedSave ResolveInterruptedSave(const std::string& path) override;
 
  private:
   class Script;

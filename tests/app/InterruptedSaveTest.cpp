@@ -1,0 +1,156 @@
+// A start that finds a save cut short while it wrote the file in place: the record is resolved
+// before the file is loaded, the list shows the file as it then stands, and the message box says
+// what became of it.
+#include <gtest/gtest.h>
+
+#include "FormDriver.h"
+#include "platform/Platform.h"
+#include "support/ScopedLocale.h"
+
+namespace lindavar::apptest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Outcome = platform::InterruptedSave::Outcome;
+
+constexpr const char* kRecoveredText =
+    "Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. 保存前的内容在: ";
+constexpr const char* kNotRecoveredText = "Hosts文件上次保存时被中断, 未能恢复: ";
+
+// A save of "a b c" over "a b" cut short: the new bytes cut after "a\r\nb".
+const std::string kOldBytes = "a\r\nb\r\n";
+const std::string kNewBytes = "a\r\nb\r\nc\r\n";
+const std::string kTornBytes = "a\r\nb";
+
+class InterruptedSaveTest : public FormTest {
+ protected:
+  std::string Backup() const { return hosts_path_ + ".lindavar-backup-20270104-212216"; }
+  std::string OldCopy() const { return hosts_path_ + ".lindavar-old-4711"; }
+  std::string NewCopy() const { return hosts_path_ + ".lindavar-new-4711"; }
+
+  // The next resolution leaves `bytes` in the file (none: the file untouched) and gives
+  // `outcome` with this fixture's paths; it fails the test if the file was read before it.
+  void ResolveTo(Outcome outcome, std::optional<std::string> bytes) {
+    files_.ResolveNextBy([this, outcome, bytes](const std::string& path) {
+      EXPECT_EQ(path, hosts_path_);
+      for (const auto& call : files_.calls()) {
+        EXPECT_NE(call.name, "ReadWhole") << "the file was loaded before it was resolved";
+      }
+      if (bytes) support::WriteFileBytes(path, *bytes);
+      platform::InterruptedSave found;
+      found.outcome = outcome;
+      if (outcome == Outcome::kRecovered) found.backup = Backup();
+      if (outcome == Outcome::kNotRecovered) {
+        found.reason = "Permission denied";
+        found.old_copy = OldCopy();
+        found.new_copy = NewCopy();
+      }
+      return found;
+    });
+  }
+};
+
+struct StartCase {
+  const char* name;
+  std::string on_disk;                  // the file at start
+  Outcome outcome;                      // what the resolution found
+  std::optional<std::string> resolved;  // what it left in the file (none: untouched)
+  std::vector<std::string> entries;     // the list after the start
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class StartCases : public InterruptedSaveTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartCases, TheStartResolvesBeforeItLoadsAndTellsOnlyOfATornFile) {
+  const StartCase& c = GetParam();
+  ResolveTo(c.outcome, c.resolved);
+  StartWithFile(c.on_disk);
+  EXPECT_THAT(files_.CallNames(), ElementsAre("Resolve", "ReadWhole"));
+  EXPECT_EQ(Entries(), c.entries);
+  EXPECT_EQ(Panel(), LoadText(static_cast<int>(c.entries.size())));
+  std::vector<std::string> expected_boxes;
+  if (c.outcome == Outcome::kRecovered) {
+    expected_boxes.push_back(Message(kRecoveredText + Backup()));
+  }
+  if (c.outcome == Outcome::kNotRecovered) {
+    expected_boxes.push_back(Message(std::string(kNotRecoveredText) +
+                                     "Permission denied. 完整的副本在: " + OldCopy() + " 和 " +
+                                     NewCopy()));
+  }
+  EXPECT_EQ(Boxes(), expected_boxes);
+  EXPECT_EQ(Saves(), 0) << "a start writes nothing itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, StartCases,
+    ::testing::Values(
+        StartCase{"NoRecord", kOldBytes, Outcome::kNone, std::nullopt, {"a", "b"}},
+        // The record went, the file held the new bytes whole already.
+        StartCase{"TidiedNew", kNewBytes, Outcome::kTidied, std::nullopt, {"a", "b", "c"}},
+        StartCase{"TidiedOld", kOldBytes, Outcome::kTidied, std::nullopt, {"a", "b"}},
+        StartCase{"Recovered", kTornBytes, Outcome::kRecovered, kNewBytes, {"a", "b", "c"}},
+        // The torn lines are shown as they are: the user sees what the file holds.
+        StartCase{"NotRecovered", kTornBytes, Outcome::kNotRecovered, std::nullopt, {"a", "b"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The paths are the file system's (ANSI); the box shows them in the program's own UTF-8.
+TEST_F(InterruptedSaveTest, PathsInTheMessageAreShownInUtf8WhateverTheCodePage) {
+#ifndef _WIN32
+  support::ScopedLocale gbk(support::kGbkLocale);
+  if (!gbk.ok()) GTEST_SKIP() << "no zh_CN.GBK locale here (scripts/install-deps.sh makes it)";
+#endif
+  if (platform::AnsiCodePage() != 936) GTEST_SKIP() << "the code page is not GBK here";
+  const std::string backup_utf8 = hosts_path_ + "-备份";
+  files_.ResolveNextBy([&](const std::string&) {
+    platform::InterruptedSave found;
+    found.outcome = Outcome::kRecovered;
+    found.backup = platform::Utf8ToAnsi(backup_utf8);
+    return found;
+  });
+  StartWithFile(kNewBytes);
+  EXPECT_THAT(Boxes(), ElementsAre(Message(kRecoveredText + backup_utf8)));
+}
+
+TEST_F(InterruptedSaveTest, WithoutAPathNothingIsResolved) {
+  shell_.set_system_folder("");
+  Start();
+  EXPECT_THAT(files_.calls(), IsEmpty());
+  EXPECT_THAT(Boxes(), IsEmpty());
+}
+
+// After a recovery that could not be done at start (consent refused), the next save resolves
+// the record first itself; the file then holds the new bytes of the save cut short, which differ
+// from the torn lines the list was loaded from, so the form's reload takes them in and the change
+// goes into them: nothing of the torn file is written back.
+class AfterNoRecovery : public InterruptedSaveTest {
+ protected:
+  void SetUp() override {
+    ResolveTo(Outcome::kNotRecovered, std::nullopt);
+    StartWithFile(kTornBytes);
+    Boxes();
+    // What the save's own resolution leaves in the file before it checks it.
+    support::WriteFileBytes(hosts_path_, kNewBytes);
+  }
+};
+
+TEST_F(AfterNoRecovery, AnAddGoesIntoTheRecoveredLines) {
+  Type(form().hostsData, "127.0.0.1 x.test");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(Entries(), ElementsAre("a", "b", "c", "127.0.0.1 x.test"));
+  EXPECT_EQ(FileBytes(), kNewBytes + "127.0.0.1 x.test\r\n");
+  EXPECT_THAT(Boxes(), ElementsAre(Message(kChangedElsewhere)));
+  EXPECT_EQ(Panel(), CountText(4));
+}
+
+TEST_F(AfterNoRecovery, ADeleteDeletesNothingAndShowsTheRecoveredLines) {
+  ClickRow(form().ListBoxhosts, 1);
+  Press(form().ButtonSeQingWangZhiShanChu);
+  EXPECT_THAT(Entries(), ElementsAre("a", "b", "c"));
+  EXPECT_EQ(FileBytes(), kNewBytes);
+  EXPECT_THAT(Boxes(), ElementsAre(Message(kChangedElsewhereChooseAgain)));
+  EXPECT_EQ(Panel(), CountText(3));
+}
+
+}  // namespace
+}  // namespace lindavar::apptest
