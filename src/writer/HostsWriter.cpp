@@ -91,6 +91,17 @@ int ReadContent(int input_fd, int error_fd, std::size_t size, std::string& conte
   return kWriterDone;
 }
 
+// A resolution alone, asked at the program's start where the user may not mend the file: what
+// it found is the answer, whatever it was.
+int Resolve(const std::string& hosts_path, int error_fd, FileSystem& files) {
+  try {
+    Say(error_fd, WriterResolvedLines(files.ResolveInterruptedSave(hosts_path)));
+  } catch (const std::bad_alloc&) {
+    return Fail(error_fd, kWriterOutOfMemory, SystemErrorText(ENOMEM));
+  }
+  return kWriterDone;
+}
+
 }  // namespace
 
 int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_fd, int error_fd,
@@ -107,6 +118,7 @@ int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_
   if (const int failed = ReadContent(input_fd, error_fd, size, content); failed != kWriterDone) {
     return failed;
   }
+  if (request.resolve_only) return Resolve(hosts_path, error_fd, files);
 
   try {
     errno = 0;

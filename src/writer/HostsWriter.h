@@ -10,7 +10,8 @@ namespace lindavar::writer {
 
 // Reads the input (platform/posix/HostsWriterProtocol.h) from `input_fd` and saves it over
 // `hosts_path` through `files`; a program given any argument (`argument_count` > 0) writes
-// nothing. Returns a WriterExit code, having written the reason of a failure to `error_fd`.
+// nothing; a request to resolve only resolves a save cut short and says what it found. Returns a
+// WriterExit code, having written the reason of a failure to `error_fd`.
 int RunHostsWriter(const std::string& hosts_path, int argument_count, int input_fd, int error_fd,
                    platform::FileSystem& files);
 

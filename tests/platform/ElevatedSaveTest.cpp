@@ -268,6 +268,163 @@ TEST_F(ElevatedSaveTest, AMissingPkexecOrWriterIsNamedWithoutAskingForThePasswor
   }
 }
 
+// --- A save cut short, resolved at start ---
+
+class ElevatedResolveTest : public ElevatedSaveTest {
+ protected:
+  using Outcome = InterruptedSave::Outcome;
+
+  std::string OldCopy() const { return Hosts() + ".lindavar-old-4711"; }
+  std::string NewCopy() const { return Hosts() + ".lindavar-new-4711"; }
+  std::string Backup() const { return Hosts() + ".lindavar-backup-20270104-212216"; }
+
+  // The direct look's next answer: `outcome`, with the copies where it could not recover.
+  void DirectFinds(Outcome outcome) {
+    disk_.ResolveNextBy([this, outcome](const std::string&) {
+      InterruptedSave found;
+      found.outcome = outcome;
+      if (outcome == Outcome::kRecovered) found.backup = Backup();
+      if (outcome == Outcome::kNotRecovered) {
+        found.reason = "Permission denied";
+        found.old_copy = OldCopy();
+        found.new_copy = NewCopy();
+      }
+      return found;
+    });
+  }
+
+  static void ExpectFound(const InterruptedSave& found, Outcome outcome, const std::string& reason,
+                          const std::string& old_copy, const std::string& new_copy) {
+    EXPECT_EQ(found.outcome, outcome);
+    EXPECT_EQ(found.reason, reason);
+    EXPECT_EQ(found.old_copy, old_copy);
+    EXPECT_EQ(found.new_copy, new_copy);
+  }
+};
+
+// The password is asked only for a torn file that this process may not mend itself.
+TEST_F(ElevatedResolveTest, OnlyATornFileTheUserMayNotWriteAsksForConsent) {
+  struct Case {
+    const char* what;
+    Outcome direct_found;
+    bool may_write;
+    bool other_file;
+  };
+  const Case cases[] = {
+      {"no record", Outcome::kNone, false, false},
+      {"a whole file, the record tidied", Outcome::kTidied, false, false},
+      {"recovered directly", Outcome::kRecovered, false, false},
+      {"torn, but the user may write", Outcome::kNotRecovered, true, false},
+      {"torn, a file the writer does not save", Outcome::kNotRecovered, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disk_.ClearCalls();
+    DirectFinds(c.direct_found);
+    ElevatingFileSystem files = Files(c.may_write);
+    const std::string path = c.other_file ? dir_.File("other") : Hosts();
+    const InterruptedSave found = files.ResolveInterruptedSave(path);
+    EXPECT_EQ(found.outcome, c.direct_found);
+    EXPECT_EQ(found.backup, c.direct_found == Outcome::kRecovered ? Backup() : "");
+    EXPECT_EQ(DiskCalls(), std::vector<std::string>{"Resolve"});
+    EXPECT_EQ(disk_.calls().at(0).path, path);
+  }
+  EXPECT_TRUE(runner_.calls.empty());
+}
+
+TEST_F(ElevatedResolveTest, ATornFileIsResolvedByTheWriterThroughPkexec) {
+  DirectFinds(Outcome::kNotRecovered);
+  runner_.outcomes = {ScriptedRunner::Exit(kWriterDone, "recovered\n" + Backup() + "\n")};
+  ElevatingFileSystem files = Files(/*direct=*/false);
+  const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
+  ExpectFound(found, Outcome::kRecovered, "", "", "");
+  EXPECT_EQ(found.backup, Backup());
+  ASSERT_EQ(runner_.calls.size(), 1u);
+  EXPECT_EQ(runner_.calls[0].argv, (std::vector<std::string>{kPkexec, kWriter}));
+  EXPECT_EQ(runner_.calls[0].input, "resolve\n");
+  EXPECT_EQ(runner_.calls[0].timeout.count(), 0) << "the user may take long over the password";
+  EXPECT_EQ(DiskCalls(), std::vector<std::string>{"Resolve"});
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer) << "only the writer writes";
+}
+
+// What the writer found is the answer, also where it could not mend the file either, or found
+// the record gone (another run resolved it meanwhile); a writer that says nothing is checked
+// by looking again.
+TEST_F(ElevatedResolveTest, TheWritersOwnFindingIsTheAnswer) {
+  DirectFinds(Outcome::kNotRecovered);
+  DirectFinds(Outcome::kNotRecovered);
+  DirectFinds(Outcome::kNotRecovered);
+  DirectFinds(Outcome::kTidied);
+  runner_.outcomes = {
+      ScriptedRunner::Exit(kWriterDone, "not recovered\nRead-only file system\n/o\n/n\n"),
+      ScriptedRunner::Exit(kWriterDone, "none\n"), ScriptedRunner::Exit(kWriterDone)};
+  ElevatingFileSystem files = Files(/*direct=*/false);
+  ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNotRecovered,
+              "Read-only file system", "/o", "/n");
+  ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNone, "", "", "");
+  ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kTidied, "", "", "");
+  EXPECT_EQ(runner_.calls.size(), 3u);
+  EXPECT_EQ(DiskCalls(), (std::vector<std::string>{"Resolve", "Resolve", "Resolve", "Resolve"}));
+}
+
+// Consent refused or pkexec failing: not recovered, for the reason a save would give, with the
+// copies the direct look found; nothing is written.
+TEST_F(ElevatedResolveTest, ConsentRefusedOrFailingLeavesItNotRecoveredSayingWhy) {
+  ProgramOutcome killed;
+  killed.exited = false;
+  ProgramOutcome not_started;
+  not_started.start_error = EACCES;
+  struct Case {
+    const char* what;
+    ProgramOutcome outcome;
+    std::string reason;
+    std::string logged;
+  };
+  const std::string dismissed = "Error executing command as another user: Request dismissed\n";
+  const std::string not_authorized =
+      "Error executing command as another user: Not authorized\n\nThis incident has been "
+      "reported.\n";
+  const std::vector<Case> cases = {
+      {"dismissed", ScriptedRunner::Exit(kPkexecDismissed, dismissed), kDismissedText, dismissed},
+      {"not authorised", ScriptedRunner::Exit(kPkexecFailed, not_authorized), kNotAuthorizedText,
+       "Error executing command as another user: Not authorized\n"},
+      {"no agent",
+       ScriptedRunner::Exit(kPkexecFailed,
+                            "Error creating textual authentication agent: no terminal\n"),
+       kNoAgentText, "Error creating textual authentication agent: no terminal\n"},
+      {"pkexec does not start", not_started, std::string(kPkexec) + ": Permission denied", ""},
+      {"killed", killed, "Permission denied", ""},
+      {"a writer that knows no resolution", ScriptedRunner::Exit(kWriterBadHeader, "Bad message\n"),
+       "Bad message", "Bad message\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectFinds(Outcome::kNotRecovered);
+    runner_.outcomes = {c.outcome};
+    ElevatingFileSystem files = Files(/*direct=*/false);
+    ::testing::internal::CaptureStderr();
+    const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
+    ExpectFound(found, Outcome::kNotRecovered, c.reason, OldCopy(), NewCopy());
+    EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+    EXPECT_EQ(dir_.Names(), std::vector<std::string>{"hosts"});
+  }
+  EXPECT_EQ(runner_.calls.size(), cases.size()) << "one consent asked per start";
+}
+
+TEST_F(ElevatedResolveTest, AMissingPkexecOrWriterIsNamedWithoutAskingForThePassword) {
+  for (const char* missing : {kPkexec, kWriter}) {
+    SCOPED_TRACE(missing);
+    runner_.runnable = {kPkexec, kWriter};
+    runner_.runnable.erase(missing);
+    DirectFinds(Outcome::kNotRecovered);
+    ElevatingFileSystem files = Files(/*direct=*/false);
+    ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNotRecovered,
+                std::string(missing) + ": No such file or directory", OldCopy(), NewCopy());
+  }
+  EXPECT_TRUE(runner_.calls.empty());
+}
+
 // The real test of rights, under an unprivileged user (root passes every check).
 TEST(CanWriteDirectlyTest, FollowsTheRightsOfTheFileAndItsFolder) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";

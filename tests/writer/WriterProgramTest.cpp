@@ -124,6 +124,11 @@ TEST_F(WriterProgramTest, RefusesEveryWrongInputAndKeepsTheFormerBytes) {
       {"cut short", "100" + rest + kNew, kWriterInputShort, SystemErrorText(ENODATA)},
       {"cut short, no content", "1" + rest, kWriterInputShort, SystemErrorText(ENODATA)},
       {"more than announced", Framed(kNew) + "x", kWriterInputLong, SystemErrorText(EMSGSIZE)},
+      {"a resolution with content", "resolve\n" + kNew, kWriterInputLong,
+       SystemErrorText(EMSGSIZE)},
+      {"a resolution without a line feed", "resolve", kWriterBadHeader, bad},
+      {"a resolution and a space", "resolve \n", kWriterBadHeader, bad},
+      {"a resolution with a length", "resolve 0\n", kWriterBadHeader, bad},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,6 +236,49 @@ TEST_F(WriterProgramTest, TheFirstSaveOfARunKeepsABackupBesideTheFile) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(names[1].starts_with("hosts.lindavar-backup-")) << names[1];
   EXPECT_EQ(ReadFileBytes(dir_.File(names[1])), kFormer);
+}
+
+// A resolution alone, as the program asks at start where the user may not mend the file: the
+// writer says what it found and saves nothing.
+TEST_F(WriterProgramTest, AResolutionAloneSaysWhatItFoundAndWritesNothing) {
+  WriteFileBytes(Hosts(), kFormer);
+  WriterRequest asked;
+  asked.resolve_only = true;
+  const ProgramOutcome outcome = Write(WriterInputHeader(asked));
+  EXPECT_EQ(outcome.exit_code, kWriterDone);
+  EXPECT_EQ(outcome.standard_error, "none\n");
+  EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
+  EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+TEST(WriterResolvedLinesTest, EveryOutcomeComesBackAsItWasSaid) {
+  using Outcome = InterruptedSave::Outcome;
+  const InterruptedSave outcomes[] = {
+      {Outcome::kNone, "", "", "", ""},
+      {Outcome::kTidied, "", "", "", ""},
+      {Outcome::kRecovered, "/etc/hosts.lindavar-backup-20270104-212216", "", "", ""},
+      {Outcome::kNotRecovered, "", "Read-only file system", "/etc/hosts.lindavar-old-1",
+       "/etc/hosts.lindavar-new-1"},
+  };
+  for (const InterruptedSave& found : outcomes) {
+    const std::string said = WriterResolvedLines(found) + "\n";  // as the writer says it
+    SCOPED_TRACE(said);
+    const std::optional<InterruptedSave> heard = ParseWriterResolvedLines(said);
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_EQ(heard->outcome, found.outcome);
+    EXPECT_EQ(heard->backup, found.backup);
+    EXPECT_EQ(heard->reason, found.reason);
+    EXPECT_EQ(heard->old_copy, found.old_copy);
+    EXPECT_EQ(heard->new_copy, found.new_copy);
+  }
+  EXPECT_EQ(WriterResolvedLines(outcomes[2]),
+            "recovered\n/etc/hosts.lindavar-backup-20270104-212216");
+  // Anything else is not an answer: the program then looks for itself.
+  for (const char* said : {"", "\n", "recovered\n", "none\nmore\n", "not recovered\nwhy\nold\n",
+                           "Recovered\n/x\n", "tidied \n", "127 0 9 0 1\n"}) {
+    SCOPED_TRACE(said);
+    EXPECT_FALSE(ParseWriterResolvedLines(said).has_value());
+  }
 }
 
 // Starts the writer with a folder as its standard input, so that its first read fails.

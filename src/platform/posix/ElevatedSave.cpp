@@ -104,6 +104,38 @@ SaveResult ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveS
   return SaveThroughWriter(path, BytesOf(source), request);
 }
 
+InterruptedSave ElevatingFileSystem::ResolveInterruptedSave(const std::string& path) {
+  InterruptedSave found = direct_.ResolveInterruptedSave(path);
+  if (found.outcome != InterruptedSave::Outcome::kNotRecovered || path != writer_.target ||
+      can_write_directly_(path)) {
+    return found;
+  }
+  return ResolveThroughWriter(path, std::move(found));
+}
+
+InterruptedSave ElevatingFileSystem::ResolveThroughWriter(const std::string& path,
+                                                          InterruptedSave found) {
+  for (const std::string& program : {writer_.launcher, writer_.program}) {
+    if (!runner_.CanRun(program)) {
+      found.reason = Missing(program);
+      return found;
+    }
+  }
+  WriterRequest asked;
+  asked.resolve_only = true;
+  const ProgramOutcome outcome =
+      runner_.Run({writer_.launcher, writer_.program}, {WriterInputHeader(asked)},
+                  std::chrono::milliseconds(0));
+  if (outcome.exited && outcome.exit_code == kWriterDone) {
+    if (auto resolved = ParseWriterResolvedLines(outcome.standard_error)) return *resolved;
+    return direct_.ResolveInterruptedSave(path);  // a writer that did not say: look again
+  }
+  const std::string said = FirstLineOf(outcome.standard_error);
+  if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+  found.reason = WriterWayReason(outcome, TrimSystemText(LocaleTextToUtf8(said)), writer_.launcher);
+  return found;
+}
+
 SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes,
                                                   const SaveRequest& request) {
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));

@@ -41,9 +41,11 @@ class ElevatingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
-  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
-    return direct_.ResolveInterruptedSave(path);
-  }
+  // Directly first: the user may read the record and the file, and most outcomes need no
+  // write. Only a torn file that this process may not mend asks for the password, to have the
+  // writer resolve it; pkexec or the writer failing leaves it not recovered, with the reason a
+  // save would give and the copies the direct look found.
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
   // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
   // other); otherwise through the writer, which takes the bytes whole. Every failure of the
   // writer's way is the save's failure as the direct way reports it: EWriteError when the writer
@@ -57,6 +59,7 @@ class ElevatingFileSystem final : public FileSystem {
                                const SaveRequest& request) override;
 
  private:
+  InterruptedSave ResolveThroughWriter(const std::string& path, InterruptedSave found);
   SaveResult SaveThroughWriter(const std::string& path, std::string_view bytes,
                                const SaveRequest& request);
 

@@ -23,6 +23,9 @@ struct WriterRequest {
   std::uint64_t size = 0;             // the content's length
   bool backup = false;                // keep the file's bytes as the run's backup first
   std::optional<FileState> expected;  // write nothing unless the file still holds these bytes
+  // Save nothing: only resolve the record a save cut short left beside the file (the other
+  // fields are then 0 and no content follows).
+  bool resolve_only = false;
 };
 
 // The input: a header line of nine decimal numbers, each after one space but the first (the
@@ -30,11 +33,12 @@ struct WriterRequest {
 // file exists, its volume, file, size, time of last write and hash, all 0 without a check),
 // then exactly the announced length of bytes, then the end of the input. The length comes first
 // so that a program that dies part-way through handing over the bytes (the end of the input
-// coming early) never gets a cut-short hosts file written by root.
+// coming early) never gets a cut-short hosts file written by root. A resolution alone is asked
+// by the header line "resolve" and the end of the input right after it.
 std::string WriterInputHeader(const WriterRequest& request);
 
-// The request a header line announces (its line feed taken off): nothing unless it is nine
-// plain decimal numbers without signs or leading zeros, each under 2^64, the flags 0 or 1.
+// The request a header line announces (its line feed taken off): nothing unless it is "resolve"
+// or nine plain decimal numbers without signs or leading zeros, each under 2^64, the flags 0 or 1.
 std::optional<WriterRequest> ParseWriterInputHeader(std::string_view line);
 
 // The longest header, line feed included.
@@ -44,6 +48,12 @@ inline constexpr std::size_t kMaxWriterHeader = 9 * 21;
 // decimal numbers: its volume, file, size, time of last write and hash.
 std::string WriterStateLine(const FileState& state);
 std::optional<FileState> ParseWriterStateLine(std::string_view line);
+
+// When it has resolved, the writer says what it found on standard error, one field a line (paths
+// as the file system has them, the reason UTF-8): "none", "tidied", "recovered" and the backup's
+// path, or "not recovered", the reason and the paths of the old and of the new copy.
+std::string WriterResolvedLines(const InterruptedSave& found);
+std::optional<InterruptedSave> ParseWriterResolvedLines(std::string_view said);
 
 // The writer's exit codes, one per failure. It then writes one line to standard error: the
 // system's text for what failed (for kCannotCreate the reason the file could not be created,
