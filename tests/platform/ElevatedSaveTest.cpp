@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,8 @@ TEST_F(ElevatedSaveTest, OtherwiseItHandsTheBytesToTheWriterThroughPkexec) {
 // come back as the direct way gives them: nothing saved, or a backup that could not be made.
 TEST_F(ElevatedSaveTest, TheWriterChecksTheStateAndMakesTheBackup) {
   ElevatingFileSystem files = Files(/*direct=*/false);
-  const FileState read{true, 8, 1234, kFormer.size(), 1700000000123456789u, 42};
+  const FileState read = disk_.ReadWhole(Hosts()).state;
+  disk_.ClearCalls();
   const std::string backup = Hosts() + ".lindavar-backup-20240309-070504";
   runner_.outcomes = {
       ScriptedRunner::Exit(kWriterFileChanged, "changed by another program\n"),
@@ -124,7 +126,45 @@ TEST_F(ElevatedSaveTest, TheWriterChecksTheStateAndMakesTheBackup) {
   } catch (const EFCreateError& error) {
     EXPECT_EQ(error.Message(), "Cannot create file \"" + backup + "\". No space left on device");
   }
-  EXPECT_TRUE(DiskCalls().empty());
+  EXPECT_EQ(DiskCalls(), (std::vector<std::string>{"ReadWhole", "ReadWhole"}))
+      << "the window reads the file before each run, and writes nothing itself";
+}
+
+// The window checks the file before the writer is run (and the password asked for): a change
+// another program made ends the save at once, so one consent serves the save after the reload.
+// Where the window cannot tell, the writer's own check decides.
+TEST_F(ElevatedSaveTest, AChangeTheWindowCanSeeEndsTheSaveBeforeAnyConsent) {
+  const std::string elsewhere = "127.0.0.1 localhost\n10.0.0.1 added.elsewhere\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& hosts)> change;  // after the state was read
+    bool file_existed = true;                              // when the state was read
+    bool writer_runs;
+  };
+  const std::vector<Case> cases = {
+      {"other bytes", [&](const std::string& hosts) { WriteFileBytes(hosts, elsewhere); }, true,
+       false},
+      {"removed", [](const std::string& hosts) { ::unlink(hosts.c_str()); }, true, false},
+      {"made where there was none", [](const std::string& hosts) { WriteFileBytes(hosts, "x\n"); },
+       false, false},
+      {"touched, the same bytes",
+       [](const std::string& hosts) { WriteFileBytes(hosts, kFormer + ""); }, true, true},
+      {"still missing", [](const std::string&) {}, false, true},
+      {"unreadable to the window", [this](const std::string&) { disk_.FailNextOpen(EACCES); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.file_existed) ::unlink(Hosts().c_str());
+    const FileState known = c.file_existed ? disk_.ReadWhole(Hosts()).state : FileState{};
+    c.change(Hosts());
+    runner_.calls.clear();
+    ElevatingFileSystem files = Files(/*direct=*/false);
+    const SaveResult result = files.SaveReplacing(Hosts(), kNew, {&known, false});
+    EXPECT_EQ(runner_.calls.size(), c.writer_runs ? 1u : 0u);
+    EXPECT_EQ(result.saved, c.writer_runs) << "the scripted writer saves when it runs";
+    WriteFileBytes(Hosts(), kFormer);
+  }
 }
 
 // The program saves its list piece by piece: each way gets the very bytes.

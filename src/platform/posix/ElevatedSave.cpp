@@ -77,6 +77,21 @@ std::string NamedFile(const ProgramOutcome& outcome, const std::string& path) {
   return named.starts_with('/') ? named : path;
 }
 
+// True when the file as just read no longer holds what `expected` says. A file that could not be
+// read tells nothing: the writer, which can, decides.
+bool ChangedSince(const ReadResult& now, const FileState& expected) {
+  switch (now.status) {
+    case ReadStatus::kOk:
+      return !now.state.SameBytes(expected);
+    case ReadStatus::kMissing:
+      return expected.exists;
+    case ReadStatus::kOpenFailed:
+    case ReadStatus::kReadFailed:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CanWriteDirectly(const std::string& path) {
@@ -142,6 +157,12 @@ SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::
   // Asking for the password is pointless when nothing could write afterwards.
   for (const std::string& program : {writer_.launcher, writer_.program}) {
     if (!runner_.CanRun(program)) throw EFCreateError(path, Missing(program));
+  }
+  // This program may read the file: a change another program made is found here, so that the
+  // form reloads before the user is asked for the password rather than after it. The writer
+  // checks again, as late as it can.
+  if (request.expected != nullptr && ChangedSince(direct_.ReadWhole(path), *request.expected)) {
+    return {false, {}};
   }
   WriterRequest asked{bytes.size(), request.backup, std::nullopt};
   if (request.expected != nullptr) asked.expected = *request.expected;

@@ -54,7 +54,8 @@ class ElevatingFileSystem final : public FileSystem {
   // No such file or directory"), pkexec's or the writer's own first line, or "Permission denied"
   // where nothing said why. That first line also goes to standard error as it was said. The writer
   // makes the backup and checks the file's state itself, as late as the direct way does; a backup
-  // it could not make is named in the EFCreateError.
+  // it could not make is named in the EFCreateError. With `request.expected` the file is read
+  // first, and a change found there is the result {saved = false} without running anything.
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
 
