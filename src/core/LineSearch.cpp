@@ -5,7 +5,6 @@
 #include "core/LineSearch.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -38,9 +37,11 @@ Piece PieceFrom(const LineList& lines, std::size_t first) {
   return {first, last, start, lines.end(last - 1) - start};
 }
 
-// Copies n bytes lowering A to Z, eight bytes a step. In each byte, its low seven bits moved by
-// 0x80 - 'A' and by 0x80 - 'Z' - 1 set its top bit from 'A' on and past 'Z' (no carry leaves a
-// byte); a capital, with its own top bit clear, gets the case bit 0x20.
+// Copies n bytes lowering A to Z, eight bytes a step, as every build runs it: std::transform goes
+// a byte a step wherever the compiler does not vectorise it (the Windows build, at -O2). In each
+// byte, its low seven bits moved by 0x80 - 'A' and by 0x80 - 'Z' - 1 set its top bit from 'A' on
+// and past 'Z' (no carry leaves a byte); a capital, with its own top bit clear, gets the case bit
+// 0x20.
 void CopyLoweringAscii(const char* from, std::size_t n, char* to) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHigh = kOnes * 0x80;
@@ -57,50 +58,11 @@ void CopyLoweringAscii(const char* from, std::size_t n, char* to) {
   for (; k < n; ++k) to[k] = LowerAscii(from[k]);
 }
 
-// The first byte from 0x80 in `text` from `from` on, or npos: eight bytes a step.
+// The first byte from 0x80 in `text` from `from` on, or npos.
 std::size_t FindHigh(std::string_view text, std::size_t from) {
-  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  std::size_t at = from;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, 8);
-    if ((word & kHigh) != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(word & kHigh)) / 8;
-  }
-  for (; at < text.size(); ++at) {
-    if (static_cast<unsigned char>(text[at]) >= 0x80) return at;
-  }
-  return std::string_view::npos;
-}
-
-// The first place of `keyword` (not empty) in `text` from `from` on, or npos. Eight places a
-// step: where both the keyword's first and last byte stand, the rest is compared. No library
-// call per step, so that it runs as fast under wine (whose memchr reads a byte at a time).
-std::size_t FindKeyword(std::string_view text, std::size_t from, std::string_view keyword) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::size_t m = keyword.size();
-  const std::uint64_t first = kOnes * static_cast<unsigned char>(keyword.front());
-  const std::uint64_t last = kOnes * static_cast<unsigned char>(keyword.back());
-  std::size_t at = from;
-  for (; at + m + 7 <= text.size(); at += 8) {
-    std::uint64_t front = 0;
-    std::uint64_t back = 0;
-    std::memcpy(&front, text.data() + at, 8);
-    std::memcpy(&back, text.data() + at + m - 1, 8);
-    const std::uint64_t differ = (front ^ first) | (back ^ last);
-    // The top bit of each byte of `differ` that is zero, and of no other (no carry crosses).
-    for (std::uint64_t fits = ~(((differ & kLow7) + kLow7) | differ | kLow7); fits != 0;
-         fits &= fits - 1) {
-      const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(fits)) / 8;
-      if (text.substr(place, m) == keyword) return place;
-    }
-  }
-  for (; at + m <= text.size(); ++at) {
-    if (text.substr(at, m) == keyword) return at;
-  }
-  return std::string_view::npos;
+  const auto at = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return at == text.end() ? std::string_view::npos : static_cast<std::size_t>(at - text.begin());
 }
 
 // Calls line_found(i) once for each line i of the piece that holds a place of `length` bytes
@@ -164,7 +126,7 @@ void FindMatchingLines(const LineList& lines, std::string_view folded_pattern, u
     if (!keyword.empty()) {
       ForEachLineWithAPlace(
           lines, piece, keyword.size(),
-          [&](std::size_t from) { return FindKeyword(folded, from, keyword); },
+          [&](std::size_t from) { return folded.find(keyword, from); },
           [&](std::size_t i) {
             const std::string_view line =
                 folded.substr(lines.offset(i) - piece.start, lines[i].size());
