@@ -41,7 +41,9 @@
 #include "FormDriver.h"
 #include "app/Layout.h"
 #include "platform/Platform.h"
+#include "platform/posix/ElevatedSave.h"
 #include "support/ScopedLocale.h"
+#include "support/ScriptedRunner.h"
 #include "support/SystemErrors.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Geometry.h"
@@ -902,6 +904,94 @@ TEST_F(QtAccessibilityTest, TheBoxesTellTheirCaptionTextAndButtonWhichAPressClos
     EXPECT_EQ(read.text, text);
     EXPECT_EQ(read.buttons, std::vector<std::string>{"OK"});
   }
+}
+
+// --- A save cut short ---
+
+// The boxes a start shows over a save that was cut short while it wrote the file in place: the
+// file made whole (the list shows what that save was writing), or, where consent to mend it was
+// refused, the torn lines as they are and nothing written. LINDAVAR_SHOTS names a folder for the
+// pictures of the two boxes.
+class QtInterruptedSaveTest : public QtGuiTest {
+ protected:
+  using Outcome = platform::InterruptedSave::Outcome;
+
+  std::string OldCopy() const { return hosts_path_ + ".lindavar-old-4711"; }
+  std::string NewCopy() const { return hosts_path_ + ".lindavar-new-4711"; }
+  std::string Backup() const { return hosts_path_ + ".lindavar-backup-20270104-212216"; }
+
+  // Each box closed with Enter once it is read, its picture saved as `name` first.
+  void ShootAs(const char* name) {
+    const char* shots = std::getenv("LINDAVAR_SHOTS");
+    on_box_ = [=](QDialog* box) {
+      if (shots != nullptr) box->grab().save(QString::fromUtf8(shots) + "/" + name);
+      QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+    };
+  }
+
+  // The file layer's resolution, as it ends: `bytes` left in the file (none: untouched).
+  void ResolveTo(Outcome outcome, std::optional<std::string> bytes) {
+    files_.ResolveNextBy([this, outcome, bytes](const std::string& path) {
+      if (bytes) support::WriteFileBytes(path, *bytes);
+      platform::InterruptedSave found;
+      found.outcome = outcome;
+      if (outcome == Outcome::kRecovered) found.backup = Backup();
+      if (outcome == Outcome::kNotRecovered) {
+        found.reason = "Permission denied";
+        found.old_copy = OldCopy();
+        found.new_copy = NewCopy();
+      }
+      return found;
+    });
+  }
+
+  const std::string former_ = "127.0.0.1 localhost\n";
+  const std::string new_ = "127.0.0.1 localhost\n127.0.0.1 ads.example\n";
+  const std::string torn_ = "127.0.0.1 localhost\n127.0.0.1 ad";
+};
+
+TEST_F(QtInterruptedSaveTest, ATornFileIsMadeWholeAtStartAndTheBoxSaysWhereTheFormerBytesAre) {
+  ShootAs("qt-recovered.png");
+  ResolveTo(Outcome::kRecovered, new_);
+  StartShown(torn_);
+  EXPECT_THAT(TakeSeen(),
+              ElementsAre(MessageBox("Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. "
+                                     "保存前的内容在: " +
+                                     Backup())));
+  EXPECT_EQ(ViewLines(form().ListBoxhosts),
+            (std::vector<std::string>{"127.0.0.1 localhost", "127.0.0.1 ads.example"}));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(2));
+  EXPECT_EQ(FileBytes(), new_);
+}
+
+TEST_F(QtInterruptedSaveTest, RefusedConsentShowsTheTornLinesAndWritesNothing) {
+  support::ScriptedRunner runner;
+  const char* pkexec = "/usr/bin/pkexec";
+  const char* writer = "/usr/libexec/lindavar/lindavar-hosts-writer";
+  runner.runnable = {pkexec, writer};
+  runner.outcomes = {support::ScriptedRunner::Exit(
+      platform::kPkexecDismissed, "Error executing command as another user: Request dismissed\n")};
+  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_},
+                                          [](const std::string&) { return false; });
+  ShootAs("qt-not-recovered.png");
+  ResolveTo(Outcome::kNotRecovered, std::nullopt);
+  support::WriteFileBytes(hosts_path_, torn_);
+  const std::vector<std::string> names_before = HostsFolderNames();
+  ::testing::internal::CaptureStderr();
+  form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
+  ::testing::internal::GetCapturedStderr();
+  widget_set_.Show(form());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox("Hosts文件上次保存时被中断, 未能恢复: "
+                                                 "Request dismissed. 完整的副本在: " +
+                                                 OldCopy() + " 和 " + NewCopy())));
+  EXPECT_EQ(runner.calls.size(), 1u) << "consent is asked once, at start";
+  EXPECT_EQ(ViewLines(form().ListBoxhosts),
+            (std::vector<std::string>{"127.0.0.1 localhost", "127.0.0.1 ad"}));
+  EXPECT_EQ(FileBytes(), torn_);
+  EXPECT_EQ(HostsFolderNames(), names_before);
+  EXPECT_EQ(Saves(), 0);
+  form_.reset();  // before the file system it was given
 }
 
 // --- A million lines ---
