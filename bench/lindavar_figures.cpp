@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,37 +289,66 @@ struct RunOptions {
   std::string only;  // one figure alone (for a profiler), or every figure
 };
 
-// Load: the Load handler, file bytes to entry list and load text, each time in a fresh process
-// as at the program's start (a process that loaded before would find its memory ready), against
-// wc -l for information: it counts through a small buffer it reuses, so it never pays for the
-// pages that holding the file makes.
-Figure LoadFigure(const BenchFolder& folder, const RunOptions& options) {
-  const std::string hosts = folder.File("hosts");
-  std::vector<double> ours, theirs;
-  for (int r = 0; r < options.repeats; ++r) {
-    theirs.push_back(TimeCommand({"wc", "-l", hosts}, {}));
-    std::string printed;
-    TimeCommand({"/proc/self/exe", "load-once", hosts}, {}, &printed);
-    ours.push_back(std::strtod(printed.c_str(), nullptr));
-  }
-  return {"load", Median(ours), "ms", Median(theirs), -1, "wc_-l;fresh_process_each;information"};
+// The kernel's policy for transparent huge pages (the choice in brackets in
+// /sys/kernel/mm/transparent_hugepage/enabled), or "unknown": the load's floor depends on it.
+std::string HugePagePolicy() {
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t open = line.find('[');
+  const std::size_t close = line.find(']', open);
+  if (open == std::string::npos || close == std::string::npos) return "unknown";
+  return line.substr(open + 1, close - open - 1);
 }
 
-// What holding the file costs a fresh process at the least, the load's target: dd reading it
-// whole into one buffer, its pages made and filled for the first time as the load's are.
-Figure LoadFloorFigure(const BenchFolder& folder, const RunOptions& options, double load_ms) {
+// The value after "key=" in a line of key=value fields, or "".
+std::string FieldOf(const std::string& line, const std::string& key) {
+  const std::size_t at = line.find(key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 1;
+  return line.substr(from, line.find_first_of(" \n", from) - from);
+}
+
+// Load: the Load handler, file bytes to entry list and load text, each time in a fresh process
+// as at the program's start (a process that loaded before would find its memory ready), against
+// bench/load_floor timed the same way in its own fresh process: the file read whole into one
+// buffer with the same huge-page hint, and each line's start recorded. For information, against
+// dd reading the file whole into one buffer and wc -l streaming it through a small one, both
+// timed from outside as whole processes (their start and exit included).
+std::vector<Figure> LoadFigures(const BenchFolder& folder, const RunOptions& options) {
   const std::string hosts = folder.File("hosts");
   struct stat info {};
   if (::stat(hosts.c_str(), &info) != 0) Fail("cannot stat " + hosts);
   const std::string block = "bs=" + std::to_string(std::max<long long>(info.st_size, 1));
-  std::vector<double> theirs;
-  for (int r = 0; r < options.repeats; ++r) {
-    theirs.push_back(TimeCommand(
+  const std::string floor_program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "load_floor").string();
+  std::vector<double> ours, floor, dd, wc;
+  std::string floor_printed, load_printed;
+  // Three rounds a repeat: a fresh process is cheap, and the first touch of the read buffer's
+  // pages varies with what else the machine does, on both sides.
+  for (int r = 0; r < 3 * options.repeats; ++r) {
+    floor_printed.clear();
+    TimeCommand({floor_program, hosts}, {}, &floor_printed);
+    floor.push_back(std::strtod(floor_printed.c_str(), nullptr));
+    load_printed.clear();
+    TimeCommand({"/proc/self/exe", "load-once", hosts}, {}, &load_printed);
+    ours.push_back(std::strtod(load_printed.c_str(), nullptr));
+    dd.push_back(TimeCommand(
         {"dd", "if=" + hosts, "of=/dev/null", block, "count=1", "iflag=fullblock", "status=none"},
         {}));
+    wc.push_back(TimeCommand({"wc", "-l", hosts}, {}));
   }
-  return {"load_vs_whole_read", load_ms, "ms",
-          Median(theirs),       1.5,     "dd_whole_file_into_one_buffer"};
+  const double load = Median(ours);
+  const std::string hint = FieldOf(floor_printed, "hint");
+  const double floor_huge = std::strtod(FieldOf(floor_printed, "anon_huge_kib").c_str(), nullptr);
+  const double load_huge = std::strtod(FieldOf(load_printed, "anon_huge_kib").c_str(), nullptr);
+  return {{"load_vs_floor", load, "ms", Median(floor), 1.3,
+           "read_whole_with_the_same_page_hint+line_starts;both_timed_in_a_fresh_process"},
+          {"load_vs_dd", load, "ms", Median(dd), -1, "dd_whole_file_into_one_buffer;information"},
+          {"load", load, "ms", Median(wc), -1, "wc_-l;information"},
+          {"huge_pages", load_huge / 1024, "MiB", -1, -1,
+           "AnonHugePages_after_the_load;thp_enabled=" + HugePagePolicy() + ";floor_hint=" + hint +
+               ";floor_AnonHugePages=" + std::to_string(std::lround(floor_huge / 1024)) + "MiB"}};
 }
 
 // Search for "ads": rows and numbers built, against grep counting the same lines.
@@ -610,9 +640,7 @@ int Run(const RunOptions& options) {
     return options.only.empty() || options.only == name;
   };
   if (wanted("load")) {
-    const Figure load = LoadFigure(folder, options);
-    Print(load);
-    Print(LoadFloorFigure(folder, options, load.value));
+    for (const Figure& figure : LoadFigures(folder, options)) Print(figure);
   }
   if (wanted("search_ads")) {
     std::size_t found = 0;
@@ -653,6 +681,16 @@ long PeakKib() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   return usage.ru_maxrss;
+}
+
+// The process's memory in transparent huge pages, in KiB (AnonHugePages), or -1.
+long AnonHugeKib() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind("AnonHugePages:", 0) == 0) return std::strtol(line.c_str() + 14, nullptr, 10);
+  }
+  return -1;
 }
 
 // A form created with no file to read, its HostsPath then set to `source`: its next Load is its
@@ -728,7 +766,7 @@ int LoadOnce(const std::string& source) {
   const double ms = MillisecondsSince(start);
   Check(form->ListBoxhosts->Count() == CountLinesOfFile(source), "Load took in every line");
   Check(PanelText(*form).rfind("Hosts文件大约有", 0) == 0, "Load showed the load text");
-  std::printf("%.4f\n", ms);
+  std::printf("%.4f anon_huge_kib=%ld\n", ms, AnonHugeKib());
   return 0;
 }
 
