@@ -21,7 +21,8 @@ class ResolverCache {
 // in dnsapi.dll at the first notice), systemd-resolved's and nscd's on Linux where they run.
 std::unique_ptr<ResolverCache> MakeResolverCache();
 
-// Saves through `inner` and tells `cache` after each save that succeeded. Neither is owned;
+// Saves through `inner` and tells `cache` after each save that succeeded (and each recovery of
+// one cut short). Neither is owned;
 // both outlive this object.
 class NotifyingFileSystem final : public FileSystem {
  public:
@@ -29,9 +30,8 @@ class NotifyingFileSystem final : public FileSystem {
 
   ReadResult ReadWhole(const std::string& path) override { return inner_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override { inner_.SetArchiveAttribute(path); }
-  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
-    return inner_.ResolveInterruptedSave(path);
-  }
+  // A recovery finishes a save: the cache is told as after one.
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
 

@@ -71,6 +71,37 @@ TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
   EXPECT_EQ(cache.told, 3);
 }
 
+// A recovery at start finishes a save cut short: only that changes the file.
+TEST(NotifyingFileSystemTest, TellsTheCacheAfterARecoveryOnly) {
+  using Outcome = InterruptedSave::Outcome;
+  support::ScriptedFileSystem disk;
+  CountingCache cache;
+  NotifyingFileSystem files(disk, cache);
+  for (const Outcome outcome :
+       {Outcome::kNone, Outcome::kTidied, Outcome::kNotRecovered, Outcome::kRecovered}) {
+    disk.ResolveNextBy([outcome](const std::string&) {
+      InterruptedSave found;
+      found.outcome = outcome;
+      found.backup = outcome == Outcome::kRecovered ? "hosts.lindavar-backup-1" : "";
+      return found;
+    });
+  }
+  for (const int told : {0, 0, 0, 1}) {  // after each outcome in turn
+    files.ResolveInterruptedSave("hosts");
+    EXPECT_EQ(cache.told, told);
+  }
+  cache.fails = true;
+  disk.ResolveNextBy([](const std::string&) {
+    InterruptedSave found;
+    found.outcome = Outcome::kRecovered;
+    found.backup = "hosts.lindavar-backup-2";
+    return found;
+  });
+  EXPECT_EQ(files.ResolveInterruptedSave("hosts").backup, "hosts.lindavar-backup-2")
+      << "a cache that fails changes no outcome";
+  EXPECT_EQ(cache.told, 2);
+}
+
 #ifdef _WIN32
 
 TEST(DnsClientCacheTest, ADllOrFunctionThatIsMissingIsPassedOver) {
