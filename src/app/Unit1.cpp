@@ -229,6 +229,7 @@ T* TForm1::Member(const std::string& name) const {
 
 void TForm1::BindEvents() {
   OnCreate = [this](TObject* sender) { FormCreate(sender); };
+  HostsWatch.OnChange = [this](TObject* sender) { HostsWatchChange(sender); };
   for (const ClickBinding& binding : kClickBindings) {
     TControl* control = FindControl(binding.control);
     if (control == nullptr) {
@@ -271,6 +272,8 @@ void TForm1::FormCreate(TObject* /*sender*/) {
   // is: no save then writes over it before the record is resolved).
   platform::InterruptedSave interrupted;
   if (!HostsPath.empty()) interrupted = services_.files.ResolveInterruptedSave(HostsPath);
+  // Watched before it is read, so that no change after the read goes unseen.
+  HostsWatch.SetPath(HostsPath);
   ButtonJiaZai->Click();
   // Told after Load, so that the list and the count panel show the file the message speaks of.
   if (const std::string message = InterruptedSaveMessage(interrupted); !message.empty()) {
@@ -280,42 +283,80 @@ void TForm1::FormCreate(TObject* /*sender*/) {
 
 void TForm1::ButtonJiaZaiClick(TObject* /*sender*/) {
   try {
-    // Until the file is known to be taken in whole, Save must not write over it.
-    file_read_whole_ = false;
-    line_end_ = services_.keep_file_line_end ? LineEnd::kLf : LineEnd::kCrLf;
-    file_state_ = {};
-    HostsDecodeResult decoded;
-    {
-      RowsResetScope reset({ListBoxhosts}, entries_);
-      if (entries_.size() != 0) ++removals_;  // a held pick cannot name a reloaded entry
-      KeepFoundText();
-      entries_.Clear();
-      if (HostsPath.empty()) return;
-      platform::ReadResult read = services_.files.ReadWhole(HostsPath);
-      switch (read.status) {
-        case platform::ReadStatus::kMissing:
-          file_read_whole_ = true;  // nothing to lose: a later Save creates the file
-          return;
-        case platform::ReadStatus::kOpenFailed:
-        case platform::ReadStatus::kReadFailed:
-          return;
-        case platform::ReadStatus::kOk:
-          break;
-      }
-      if (services_.keep_file_line_end) line_end_ = FirstLineEnd(read.bytes.view());
-      // The bytes read become the entry list in place: no copy of a file of a million lines.
-      file_state_ = read.state;
-      decoded = entries_.TakeHostsText(std::move(read.bytes));
-    }
-    // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
-    file_read_whole_ = !decoded.stopped_at_nul;
-    ShowLoadText();
-    // The duplicate test's index of a big file is built while the user reads the load text,
-    // not at the first Add.
-    if (!entries_.Indexed()) Idle().Add(this);
+    // Emptied before the read, so that a big file is never held twice.
+    TakeFile({platform::ReadStatus::kOpenFailed, {}});
+    if (HostsPath.empty()) return;
+    platform::ReadResult read = services_.files.ReadWhole(HostsPath);
+    const bool read_ok = read.status == platform::ReadStatus::kOk;
+    TakeFile(std::move(read));
+    if (read_ok) ShowLoadText();
   } catch (...) {
     // Load shows nothing; file_read_whole_ stays false, so the part not loaded is kept safe.
   }
+}
+
+void TForm1::HostsWatchChange(TObject* /*sender*/) {
+  try {
+    if (HostsPath.empty()) return;
+    platform::ReadResult read = services_.files.ReadWhole(HostsPath);
+    switch (read.status) {
+      case platform::ReadStatus::kOpenFailed:
+      case platform::ReadStatus::kReadFailed:
+        // Never taken: the list stays, and the next save's check finds the change.
+        return;
+      case platform::ReadStatus::kMissing:
+        if (!file_state_.exists && file_read_whole_) return;  // missing before as well
+        break;
+      case platform::ReadStatus::kOk:
+        // The bytes the program last read or wrote itself (its own save), or only touched.
+        if (read.state.SameBytes(file_state_)) return;
+        // A NUL would end the reading, and the list would not hold the whole file.
+        if (read.bytes.view().find('\0') != std::string_view::npos) return;
+        break;
+    }
+    const bool read_ok = read.status == platform::ReadStatus::kOk;
+    // The rows found and the pick were of the list that goes; the keyword stays for a search.
+    ClearFound();
+    pick_held_ = false;
+    EditNum->Clear();
+    TakeFile(std::move(read));
+    if (read_ok) ShowLoadText();
+  } catch (...) {
+    // As Load: nothing shown; a list not taken whole is never saved over the file.
+  }
+}
+
+void TForm1::TakeFile(platform::ReadResult read) {
+  // Until the file is known to be taken in whole, Save must not write over it.
+  file_read_whole_ = false;
+  line_end_ = services_.keep_file_line_end ? LineEnd::kLf : LineEnd::kCrLf;
+  file_state_ = {};
+  HostsDecodeResult decoded;
+  {
+    RowsResetScope reset({ListBoxhosts}, entries_);
+    if (entries_.size() != 0) ++removals_;  // a held pick cannot name a reloaded entry
+    KeepFoundText();
+    entries_.Clear();
+    switch (read.status) {
+      case platform::ReadStatus::kMissing:
+        file_read_whole_ = true;  // nothing to lose: a later Save creates the file
+        return;
+      case platform::ReadStatus::kOpenFailed:
+      case platform::ReadStatus::kReadFailed:
+        return;
+      case platform::ReadStatus::kOk:
+        break;
+    }
+    if (services_.keep_file_line_end) line_end_ = FirstLineEnd(read.bytes.view());
+    // The bytes read become the entry list in place: no copy of a file of a million lines.
+    file_state_ = read.state;
+    decoded = entries_.TakeHostsText(std::move(read.bytes));
+  }
+  // A NUL byte (a UTF-16 file, say) ends the reading; what follows it was never loaded.
+  file_read_whole_ = !decoded.stopped_at_nul;
+  // The duplicate test's index of a big file is built while the user reads the load text,
+  // not at the first Add.
+  if (!entries_.Indexed()) Idle().Add(this);
 }
 
 void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FileWatch.h"
 #include "vcl/Forms.h"
 #include "vcl/Idle.h"
 #include "vcl/StdCtrls.h"
@@ -89,6 +90,8 @@ class TForm1 : public TForm, private IdleWork {
   TBevel* Bevel1 = nullptr;
   TBevel* Bevel2 = nullptr;
   TMemo* Memo_Updatelog = nullptr;
+  // Tells of changes to the hosts file that other programs make while the window is open.
+  TFileWatch HostsWatch;
 
   // The hosts file's full path (ANSI code page), set once by FormCreate.
   std::string HostsPath;
@@ -103,8 +106,12 @@ class TForm1 : public TForm, private IdleWork {
   void ShowCountText();
 
   void FormCreate(TObject* sender);
-  void ButtonJiaZaiClick(TObject* sender);                // Load
-  void ButtonSeQingWangZhiBaoCunClick(TObject* sender);   // Save
+  void ButtonJiaZaiClick(TObject* sender);               // Load
+  void ButtonSeQingWangZhiBaoCunClick(TObject* sender);  // Save
+  // The hosts file may have changed while the window was idle: what another program wrote is
+  // loaded as Load does, without a word; the program's own save and a file not read whole are
+  // not taken.
+  void HostsWatchChange(TObject* sender);
   void ButtonSeQingWangZhiTianJiaClick(TObject* sender);  // Add
   void ButtonSeQingWangZhiShanChuClick(TObject* sender);  // Delete the selected entries
   void ButtonSearchClick(TObject* sender);
@@ -143,6 +150,9 @@ class TForm1 : public TForm, private IdleWork {
   bool SavedOrReloaded();
   // Empties the search's result (its rows and numbers).
   void ClearFound();
+  // Load's steps once the file is read: the entry list emptied, then made of `read`'s bytes
+  // where it holds some, with the state, the line end and whether it was taken whole.
+  void TakeFile(platform::ReadResult read);
   // After a Delete whose save found another program's change: the file loaded instead, nothing
   // deleted; the pick is gone, the result emptied, the count and the message shown.
   void ShowChangedElsewhereForDelete();

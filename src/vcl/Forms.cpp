@@ -18,6 +18,18 @@ void AddDescendants(const TWinControl& parent, std::vector<TControl*>& out) {
   }
 }
 
+// Counts a handling for as long as it runs, however it ends.
+class HandlingScope {
+ public:
+  explicit HandlingScope(int& depth) : depth_(depth) { ++depth_; }
+  ~HandlingScope() { --depth_; }
+  HandlingScope(const HandlingScope&) = delete;
+  HandlingScope& operator=(const HandlingScope&) = delete;
+
+ private:
+  int& depth_;
+};
+
 }  // namespace
 
 void TForm::SetClientSize(int width, int height) {
@@ -53,6 +65,36 @@ void TApplication::SetTitle(std::string title) {
 }
 
 void TApplication::Dispatch(const std::function<void()>& handling) {
+  {
+    const HandlingScope scope(handling_);
+    Guarded(handling);
+  }
+  if (handling_ > 0) return;
+  // What waited for the handling to end runs now, one at a time, each handled in its turn.
+  while (!after_handling_.empty()) {
+    const std::function<void()> work = std::move(after_handling_.front().second);
+    after_handling_.erase(after_handling_.begin());
+    const HandlingScope scope(handling_);
+    Guarded(work);
+  }
+}
+
+void TApplication::AfterHandling(const void* key, std::function<void()> work) {
+  if (!Handling()) {
+    Dispatch(work);
+    return;
+  }
+  for (const auto& waiting : after_handling_) {
+    if (waiting.first == key) return;
+  }
+  after_handling_.emplace_back(key, std::move(work));
+}
+
+void TApplication::CancelAfterHandling(const void* key) {
+  std::erase_if(after_handling_, [key](const auto& waiting) { return waiting.first == key; });
+}
+
+void TApplication::Guarded(const std::function<void()>& handling) {
   try {
     handling();
   } catch (const Exception& error) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -74,6 +75,14 @@ class TApplication : public TObject {
   // guard: an error that leaves it is shown in the default error box, and the program goes on.
   // An exception of no known type is shown as kUnknownErrorText.
   void Dispatch(const std::function<void()>& handling);
+  // True while a Dispatch runs: a handler, and any box or wait it opened (their nested loops
+  // deliver the system's events meanwhile).
+  bool Handling() const { return handling_ > 0; }
+  // Runs `work` in a Dispatch of its own once no handling runs: at once when none does, else
+  // when the outermost Dispatch ends. Work queued under a key already waiting is not queued
+  // again; CancelAfterHandling drops it (its owner is going away).
+  void AfterHandling(const void* key, std::function<void()> work);
+  void CancelAfterHandling(const void* key);
   // The default error box for an error's message.
   void ShowException(const std::string& message);
 
@@ -90,7 +99,11 @@ class TApplication : public TObject {
   int Run(TForm& main_form);
 
  private:
+  void Guarded(const std::function<void()>& handling);
+
   std::string title_;
+  int handling_ = 0;
+  std::vector<std::pair<const void*, std::function<void()>>> after_handling_;
   WidgetSet* widget_set_ = nullptr;
   std::vector<ShownBox> recorded_;
 };

@@ -45,10 +45,14 @@
 // Qt outside Dispatch, where the list's peer catches an error of OnData's (a bad_alloc) and shows
 // that row empty; no paint ends the program. The loop of Run runs the idle work of vcl/Idle.h a
 // slice at a time while no input waits, and sets the queue's wake-up where the loop does not look
-// at the queue itself (Qt's).
+// at the queue itself (Qt's). A file watch (vcl/FileWatch.h) waits in that same loop for the
+// system's change notification, never on a thread or a timer of its own, and calls its
+// TFileWatch::Changed from there.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -107,6 +111,12 @@ class ControlPeer {
   virtual void* NativeHandle() const = 0;
 };
 
+// A front end's watch of one file: it watches from its making to its destruction.
+class FileWatchPeer {
+ public:
+  virtual ~FileWatchPeer() = default;
+};
+
 // One per front end; the application holds at most one.
 class WidgetSet {
  public:
@@ -122,6 +132,14 @@ class WidgetSet {
   virtual int Run(TForm& main_form) = 0;
   // The application's title changed (UTF-8); a front end that shows it brings it up to date.
   virtual void TitleChanged(const std::string& title) { (void)title; }
+  // Watches the file at `path` (its name's bytes as the system takes them) through the system's
+  // change notification on its folder, so that a replacement by a rename is seen too: `changed`
+  // runs on the user-interface thread, from the loop, once for each batch of changes to the
+  // folder's entry of that name (written, replaced, created, removed). nullptr: no watch.
+  virtual std::unique_ptr<FileWatchPeer> WatchFile(const std::string& /*path*/,
+                                                   const std::function<void()>& /*changed*/) {
+    return nullptr;
+  }
 };
 
 }  // namespace lindavar

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -652,8 +653,9 @@ TEST_F(QtGuiTest, AnotherProgramsChangeIsLoadedAndToldBeforeAnAddAndEachDelete) 
   EXPECT_EQ(ShownPanel(), CountText(2));
 }
 
-// The program opened twice on one file: each window's Add keeps what the other added.
-TEST_F(QtGuiTest, TwoWindowsOnOneFileEachAddAnEntryAndBothStay) {
+// The program opened twice on one file: each window follows the other's saves, and each Add
+// keeps what the other added.
+TEST_F(QtGuiTest, TwoWindowsOnOneFileFollowEachOthersAddsAndBothStay) {
   StartShown("127.0.0.1 localhost\n");
   std::unique_ptr<TForm1> first = std::move(form_);
   Start();
@@ -661,14 +663,74 @@ TEST_F(QtGuiTest, TwoWindowsOnOneFileEachAddAnEntryAndBothStay) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
   TypeInto(first->hostsData, "127.0.0.1 first.example");
   Click(first->ButtonSeQingWangZhiTianJia);
-  EXPECT_TRUE(TakeSeen().empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewRows(form().ListBoxhosts) == 2; }, 1000));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(2));
   TypeInto(form().hostsData, "127.0.0.1 second.example");
   Click(form().ButtonSeQingWangZhiTianJia);
-  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
   EXPECT_EQ(FileBytes(),
             "127.0.0.1 localhost\n127.0.0.1 first.example\n127.0.0.1 second.example\n");
   EXPECT_EQ(ViewRows(form().ListBoxhosts), 3);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewRows(first->ListBoxhosts) == 3; }, 1000));
+  EXPECT_TRUE(TakeSeen().empty());
   first.reset();
+}
+
+// --- The window follows the file ---
+
+// Another program writes the file in place, then replaces it by a rename (a new inode, as most
+// careful programs save): within a second of each the list and the load text show it, with no
+// box, the result and the pick emptied and the keyword kept.
+TEST_F(QtGuiTest, AnotherProgramsChangeShowsWithinASecondWithoutABox) {
+  StartShown("127.0.0.1 localhost\n0.0.0.0 ads.example\n");
+  TypeInto(form().EditSearch, "example");
+  Click(form().ButtonSearch);
+  ClickRow(form().ListBoxSearch, 0);
+  ASSERT_EQ(form().EditNum->Text(), "1");
+  support::WriteFileBytes(hosts_path_, "127.0.0.1 localhost\n10.8.0.1 vpn.example\n");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return ViewLines(form().ListBoxhosts) ==
+               std::vector<std::string>{"127.0.0.1 localhost", "10.8.0.1 vpn.example"};
+      },
+      1000));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(2));
+  EXPECT_EQ(ViewRows(form().ListBoxSearch), 0);
+  EXPECT_EQ(form().EditNum->Text(), "");
+  EXPECT_EQ(Utf8(Widget<QLineEdit>(form().EditSearch)->text()), "example");
+
+  const std::string beside = hosts_path_ + ".new";
+  support::WriteFileBytes(beside, "# replaced\n127.0.0.1 localhost\n10.8.0.1 vpn.example\n");
+  ASSERT_EQ(std::rename(beside.c_str(), hosts_path_.c_str()), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewRows(form().ListBoxhosts) == 3; }, 1000));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(3));
+  EXPECT_TRUE(TakeSeen().empty());
+}
+
+// The program's own save is no change: its count text stays (a reload would show the load text).
+// A change while a box is open waits under the box and shows once it is closed.
+TEST_F(QtGuiTest, NoReloadForTheOwnSaveAndNoneUnderABoxUntilItCloses) {
+  StartShown("127.0.0.1 localhost\n");
+  TypeInto(form().hostsData, "127.0.0.1 b.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  QTest::qWait(300);
+  EXPECT_EQ(ShownPanel(), CountText(2));
+
+  const std::string other = "127.0.0.1 localhost\n10.8.0.1 vpn.example\n0.0.0.0 c.example\n";
+  std::vector<int> rows_under_box;
+  on_box_ = [&](QDialog* box) {
+    support::WriteFileBytes(hosts_path_, other);
+    QTest::qWait(300);  // the box's loop reads the system's report meanwhile
+    rows_under_box.push_back(ViewRows(form().ListBoxhosts));
+    QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+  };
+  TypeInto(form().hostsData, "");
+  Click(form().ButtonSeQingWangZhiTianJia);  // asks for an address
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rows_under_box.empty(); }, 5000));
+  EXPECT_THAT(rows_under_box, ElementsAre(2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ViewRows(form().ListBoxhosts) == 3; }, 1000));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(3));
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress)));
+  EXPECT_EQ(FileBytes(), other);
 }
 
 // --- Text that is not the code page's ---

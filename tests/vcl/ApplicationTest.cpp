@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Dialogs.h"
+#include "vcl/FileWatch.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -127,6 +128,53 @@ TEST_F(ApplicationTest, OneApplicationObjectWithItsTitle) {
   EXPECT_EQ(&Application(), &Application());
   Application().SetTitle("Lindavar");
   EXPECT_EQ(Application().Title(), "Lindavar");
+}
+
+// Work that waits for the handling to end: at once when none runs, after the outermost
+// Dispatch otherwise (an error in the handler included), once per key, and never once cancelled.
+TEST_F(ApplicationTest, WorkAfterHandlingWaitsForTheOutermostDispatch) {
+  std::vector<std::string> order;
+  Application().AfterHandling(&order, [&] {
+    EXPECT_TRUE(Application().Handling());  // inside a guard of its own
+    order.push_back("at once");
+  });
+  EXPECT_FALSE(Application().Handling());
+  int cancelled_key = 0;
+  Application().Dispatch([&] {
+    Application().Dispatch([&] {  // a fired click
+      Application().AfterHandling(&order, [&] { order.push_back("after"); });
+      Application().AfterHandling(&order, [&] { order.push_back("queued twice"); });
+      Application().AfterHandling(&cancelled_key, [&] { order.push_back("cancelled"); });
+      Application().CancelAfterHandling(&cancelled_key);
+      order.push_back("inner");
+    });
+    order.push_back("outer");
+    throw std::runtime_error("ends the handler");
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"at once", "inner", "outer", "after"}));
+  EXPECT_EQ(Application().RecordedBoxes(),
+            (std::vector<ShownBox>{{Kind::kError, "ends the handler."}}));
+}
+
+// Without a front end nothing watches; the changes a front end would report run the event
+// after the handling, once for all that came during it.
+TEST_F(ApplicationTest, AFileWatchsChangesRunItsEventWhenNoHandlingRuns) {
+  TFileWatch watch;
+  watch.SetPath("/nowhere/hosts");
+  EXPECT_FALSE(watch.Watching());
+  int changes = 0;
+  watch.OnChange = [&](TObject* sender) {
+    EXPECT_EQ(sender, &watch);
+    ++changes;
+  };
+  watch.Changed();
+  EXPECT_EQ(changes, 1);
+  Application().Dispatch([&] {
+    watch.Changed();
+    watch.Changed();
+    EXPECT_EQ(changes, 1);
+  });
+  EXPECT_EQ(changes, 2);
 }
 
 }  // namespace

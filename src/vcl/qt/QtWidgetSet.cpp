@@ -1,5 +1,5 @@
 // The front end's entry points: attaching a form, the message box and the default error box,
-// the idle work on a zero timer, and the Qt loop.
+// the idle work on a zero timer, the file watch, and the Qt loop.
 #include "vcl/qt/QtWidgetSet.h"
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include "vcl/Idle.h"
 #include "vcl/qt/FormPeer.h"
 #include "vcl/qt/QtAccessible.h"
+#include "vcl/qt/QtFileWatch.h"
 #include "vcl/qt/QtText.h"
 
 namespace lindavar::qt {
@@ -174,6 +175,11 @@ void QtWidgetSet::ShowErrorBox(const std::string& text) {
 void QtWidgetSet::Show(TForm& form) {
   if (form.Peer() == nullptr) AttachForm(form);
   static_cast<FormPeer*>(form.Peer())->Show();
+}
+
+std::unique_ptr<FileWatchPeer> QtWidgetSet::WatchFile(const std::string& path,
+                                                      const std::function<void()>& changed) {
+  return MakeFileWatch(path, changed);
 }
 
 int QtWidgetSet::Run(TForm& main_form) {

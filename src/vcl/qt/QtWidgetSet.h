@@ -4,6 +4,7 @@
 // must exist for as long as the widget set does.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ class QtWidgetSet : public WidgetSet {
   void ShowMessage(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   int Run(TForm& main_form) override;
+  std::unique_ptr<FileWatchPeer> WatchFile(const std::string& path,
+                                           const std::function<void()>& changed) override;
 
   // Shows an attached form as Run does, without running the loop (for tests that drive the
   // window themselves).
