@@ -8,7 +8,9 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ContentHash.h"
@@ -130,6 +132,80 @@ TEST_F(SaveCheckTest, AFileThatWasMissingIsCreatedUnlessAnotherProgramMadeOne) {
   EXPECT_FALSE(files_->SaveReplacing(Hosts(), kNew, {&missing, false}).saved);
   EXPECT_EQ(ReadFileBytes(Hosts()), kOther);
 }
+
+#ifdef _WIN32
+// Windows only for now: the POSIX save still checks before it makes the backup, and takes a file
+// that already holds its bytes for another program's.
+
+// Runs `act` once, just before the save's first attempt at `step`.
+class ActBefore final : public FaultHook {
+ public:
+  ActBefore(FileStep step, std::function<void()> act) : step_(step), act_(std::move(act)) {}
+  unsigned long Before(FileStep step) override {
+    if (step == step_ && act_) std::exchange(act_, nullptr)();
+    return 0;
+  }
+  void Wait(unsigned /*milliseconds*/) override {}
+
+ private:
+  FileStep step_;
+  std::function<void()> act_;
+};
+
+TEST_F(SaveCheckTest, TheCheckComesAfterTheFirstSavesBackup) {
+  struct Case {
+    const char* what;
+    std::string written;  // what another program writes while the backup is made
+    bool saved;
+  };
+  const std::vector<Case> cases = {
+      {"another program's change", kOther, false},
+      {"the same bytes written again", kFormer, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : dir_.Names()) std::remove(dir_.File(name).c_str());
+    WriteFileBytes(Hosts(), kFormer);
+    const FileState read = Read();
+    ActBefore other(FileStep::kBackup, [&] { WriteFileBytes(Hosts(), c.written); });
+    const SaveResult result = MakeFileSystem(&other)->SaveReplacing(Hosts(), kNew, {&read, true});
+    EXPECT_EQ(result.saved, c.saved);
+    EXPECT_EQ(ReadFileBytes(Hosts()), c.saved ? kNew : kOther);
+    const Names names = dir_.Names();
+    ASSERT_EQ(names.size(), c.saved ? 2u : 1u) << "a backup only of a save that wrote";
+    if (c.saved) {
+      EXPECT_EQ(ReadFileBytes(dir_.File(names[1])), kFormer);
+    }
+  }
+}
+
+TEST_F(SaveCheckTest, AFileThatAlreadyHoldsTheSavesBytesIsSaved) {
+  struct Case {
+    const char* what;
+    const char* before;  // what the file held when it was read; nullptr: no file
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"written in place", kFormer.c_str(), [&] { WriteFileBytes(Hosts(), kNew); }},
+      {"put there by a rename", kFormer.c_str(), [&] { ReplaceByRename(kNew); }},
+      {"made where there was none", nullptr, [&] { WriteFileBytes(Hosts(), kNew); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(Hosts().c_str());
+    if (c.before != nullptr) WriteFileBytes(Hosts(), c.before);
+    const FileState read = Read();
+    c.act();
+    const SaveResult result = files_->SaveReplacing(Hosts(), kNew, {&read, true});
+    EXPECT_TRUE(result.saved);
+    EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+    const FileState now = Read();
+    EXPECT_TRUE(result.state.SameStamp(now) && result.state.SameBytes(now))
+        << "the state is the file's, for the next save's check";
+    EXPECT_EQ(dir_.Names(), Names{"hosts"}) << "no temporary, and no backup of these bytes";
+  }
+}
+#endif
 
 // The backup names a time between the save's start and its end.
 bool NamesATimeOfTheSave(const std::string& name, std::time_t start) {

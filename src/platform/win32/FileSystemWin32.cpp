@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/ContentHash.h"
@@ -158,8 +159,6 @@ class ShareRetry {
   unsigned waited_ = 0;
 };
 
-// Deletes the replaced file's backup, waiting while another program (a virus scanner, most
-// often, looking at the file just renamed) holds it without delete sharing.
 // The state of the open file, whose bytes have `hash`. A system that gives no information
 // gives a stamp no file has: the bytes decide at the next check.
 FileState StateOf(HANDLE file, std::uint64_t hash) {
@@ -176,7 +175,7 @@ FileState StateOf(HANDLE file, std::uint64_t hash) {
   return state;
 }
 
-// The run's backup's name for this moment (or `later` seconds on), beside the file.
+// The name of the run's backup made at `when`, beside the file.
 std::wstring BackupName(const std::wstring& target, std::time_t when) {
   return target + WideFromUtf8(KeptCopyName("", KeptCopy::kBackup, when));
 }
@@ -197,6 +196,8 @@ void RemoveOldBackups(const std::wstring& prefix, const std::wstring& name) {
   }
 }
 
+// Deletes the replaced file's backup, waiting while another program (a virus scanner, most
+// often, looking at the file just renamed) holds it without delete sharing.
 void DeleteBackup(const std::wstring& path) {
   ShareRetry retry(nullptr);
   while (!DeleteFileW(path.c_str()) && retry.WaitAfter(GetLastError())) {
@@ -270,34 +271,47 @@ class WindowsFileSystem final : public FileSystem {
     return true;
   }
 
-  // True when the file no longer holds what `expected` says: its stamp differs, and so do its
-  // bytes, read again.
-  bool Changed(const std::string& path, const std::wstring& target, const FileState& expected) {
+  // The check for another program's change, the last step before the file is replaced: nothing
+  // when the save may go on (the file holds what `expected` says: its stamp is the same, or its
+  // bytes, read again); a save that is done when the file already holds the bytes this one
+  // wrote (`written`), as after a save of ours whose end was not seen; otherwise a save that did
+  // not write, another program having changed the file.
+  std::optional<SaveResult> CheckedLast(const std::string& path, const std::wstring& target,
+                                        const FileState& expected, const FileState& written) {
     Handle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       const DWORD error = GetLastError();
-      return expected.exists || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND);
+      const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      if (missing && !expected.exists) return std::nullopt;
+      return SaveResult{false, {}};
     }
-    if (StateOf(file.get(), expected.hash).SameStamp(expected)) return false;
-    if (!expected.exists) return true;  // a file where there was none
+    if (StateOf(file.get(), expected.hash).SameStamp(expected)) return std::nullopt;
     file.Close();
     const ReadResult read = ReadWhole(path);
-    return read.status != ReadStatus::kOk || !read.state.SameBytes(expected);
+    if (read.status != ReadStatus::kOk) return SaveResult{false, {}};
+    if (read.state.SameBytes(expected)) return std::nullopt;
+    if (read.state.SameBytes(written)) return SaveResult{true, read.state};
+    return SaveResult{false, {}};
   }
 
-  // The run's backup of the file: a second name for it (the replacement that follows leaves the
-  // former file there alone), or where the file system has none, a flushed copy with its access
-  // list. Raises EFCreateError with the backup's path when neither can be made.
   // Creates a new temporary file `start` + kTemporaryMark + six letters, its name in `temp`;
   // raises EFCreateError with `path` when none can be created.
   HANDLE CreateTemporary(const std::string& path, const std::wstring& start, ShareRetry& retry,
                          std::wstring& temp);
 
-  // `temporary` is a free temporary name beside it, for the copy.
+  // The run's backup of the file, its path: a second name for it (the replacement that follows
+  // leaves the former file there alone), or where the file system has none, a flushed copy with
+  // its access list, `temporary` being a free temporary name beside it for the copy. Empty when
+  // the file is no longer there. Raises EFCreateError with the backup's path when neither can be
+  // made.
   std::wstring MakeBackup(const std::string& path, const std::wstring& target,
                           const std::wstring& temporary, ShareRetry& retry);
+
+  // Puts the written temporary `temp` in the place of the existing file `target` and deletes the
+  // file it replaced; raises EWriteError when it cannot, the file then as it was.
+  void Replace(const std::wstring& target, const std::wstring& temp, ShareRetry& retry);
 
   // Gives the written temporary the file's access list before it takes the file's place.
   // ReplaceFileW does so itself on Windows; wine keeps no security descriptor, only the Unix mode
@@ -408,15 +422,17 @@ std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::w
                                            const std::wstring& temporary, ShareRetry& retry) {
   const std::time_t now = std::time(nullptr);
   for (std::time_t second = 0; second < 100; ++second) {
-    const std::wstring to = BackupName(target, now + second);
+    std::wstring to = BackupName(target, now + second);
     if (!Refused(FileStep::kBackup) && CreateHardLinkW(to.c_str(), target.c_str(), nullptr)) {
       return to;
     }
     const DWORD error = GetLastError();
+    // Another program took the file away: nothing to keep, and the check that follows tells.
+    if (error == ERROR_FILE_NOT_FOUND) return {};
     if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) break;
   }
   // No second name to be had: a copy, written under a temporary name, flushed, then put in place.
-  const std::wstring to = BackupName(target, now);
+  std::wstring to = BackupName(target, now);
   TemporaryFile copy;
   copy.Set(temporary);
   bool copied =
@@ -448,6 +464,25 @@ HANDLE WindowsFileSystem::CreateTemporary(const std::string& path, const std::ws
   throw EFCreateError(path, SystemErrorText(error));
 }
 
+void WindowsFileSystem::Replace(const std::wstring& target, const std::wstring& temp,
+                                ShareRetry& retry) {
+  // With a backup name, no failure of ReplaceFileW loses the file: without one, a replacement
+  // that cannot be renamed leaves no hosts file at all.
+  const std::wstring replaced = temp + L".old";
+  while (RefusedReplace(target, replaced) ||
+         !ReplaceFileW(target.c_str(), temp.c_str(), replaced.c_str(), 0, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    // It may have failed after moving the file to the backup's name.
+    if (!Exists(target) && Exists(replaced)) {
+      MoveFileExW(replaced.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+    if (Exists(target)) DeleteFileW(replaced.c_str());
+    // The written temporary is still there to try again with, once the file is in its place.
+    if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
+  }
+  DeleteBackup(replaced);
+}
+
 SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
                                                 const SaveRequest& request) {
   const std::wstring target = WideFromAnsi(path);
@@ -476,37 +511,26 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
   if (exists && !CopyAccessList(target, temp)) {
     throw EFCreateError(path, SystemErrorText(GetLastError()));
   }
-  // The last moment before the file is touched.
-  if (request.expected != nullptr && Changed(path, target, *request.expected)) return {false, {}};
+  TemporaryFile kept;  // the run's backup, kept once the file holds the new bytes
+  if (exists && request.backup) kept.Set(MakeBackup(path, target, temp + L".copy", retry));
 
-  if (!exists) {
+  // The last moment before the file is touched.
+  if (request.expected != nullptr) {
+    if (const std::optional<SaveResult> done =
+            CheckedLast(path, target, *request.expected, saved.state)) {
+      return *done;
+    }
+  }
+  if (exists) {
+    Replace(target, temp, retry);
+  } else {
     while (Refused(FileStep::kReplace) ||
            !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
       if (!retry.WaitAfter(GetLastError())) throw EWriteError();
     }
-    temp_file.Keep();
-    return saved;
-  }
-  TemporaryFile kept;  // the run's backup, kept once the file holds the new bytes
-  if (request.backup) kept.Set(MakeBackup(path, target, temp + L".copy", retry));
-
-  // With a backup name, no failure of ReplaceFileW loses the file: without one, a replacement
-  // that cannot be renamed leaves no hosts file at all.
-  const std::wstring replaced = temp + L".old";
-  while (RefusedReplace(target, replaced) ||
-         !ReplaceFileW(target.c_str(), temp.c_str(), replaced.c_str(), 0, nullptr, nullptr)) {
-    const DWORD error = GetLastError();
-    // It may have failed after moving the file to the backup's name.
-    if (!Exists(target) && Exists(replaced)) {
-      MoveFileExW(replaced.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    }
-    if (Exists(target)) DeleteFileW(replaced.c_str());
-    // The written temporary is still there to try again with, once the file is in its place.
-    if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
   }
   temp_file.Keep();
-  DeleteBackup(replaced);
-  if (request.backup) {
+  if (exists && request.backup) {
     kept.Keep();
     RemoveOldBackups(prefix, name);
   }

@@ -17,8 +17,7 @@ class ButtonPeer : public Win32Peer {
 
   void OnCommand(UINT code) override {
     if (code != BN_CLICKED) return;
-    TControl& button = control();
-    FormPeer::Dispatch([&button] { button.Click(); });
+    control().Click();
   }
 
  protected:

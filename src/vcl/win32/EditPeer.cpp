@@ -29,7 +29,7 @@ class EditPeer : public Win32Peer {
         if (setting_text_) return;
         const std::wstring wide = WindowText(hwnd());
         const std::string text = edit.TextIsUtf8() ? WideToUtf8(wide) : WideToAnsi(wide);
-        FormPeer::Dispatch([&edit, &text] { edit.SetTextFromUser(text); });
+        edit.SetTextFromUser(text);
         break;
       }
       case EN_SETFOCUS:

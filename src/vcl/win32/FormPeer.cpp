@@ -36,7 +36,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
   LRESULT result = 0;
   bool handled = false;
   const bool finished = GuardWindowProc([&] {
-    if (form->RouteFromChild(hwnd, message, wparam, lparam, result)) {
+    if (const std::optional<LRESULT> routed = form->RouteFromChild(message, wparam, lparam)) {
+      result = *routed;
       handled = true;
       return;
     }
@@ -131,8 +132,6 @@ FormPeer::~FormPeer() {
   for (auto& [font, handle] : fonts_) DeleteObject(handle);
 }
 
-void FormPeer::Dispatch(const std::function<void()>& handling) { Application().Dispatch(handling); }
-
 HFONT FormPeer::FontFor(const TFont& font) {
   for (const auto& [known, handle] : fonts_) {
     if (SameShape(known, font)) return handle;
@@ -207,7 +206,7 @@ HWND FormPeer::MakeWindow(HWND parent, const Rect& place) {
 }
 
 void FormPeer::BuildChildren(TWinControl& container, Win32Peer& container_peer) {
-  const std::vector<TControl*> children = container.Controls();
+  const std::vector<TControl*>& children = container.Controls();
   // Every child gets its peer first: a label that sizes itself measures its caption through it,
   // and the alignment below takes the sizes that result.
   std::vector<Win32Peer*> made;
@@ -317,65 +316,22 @@ void FormPeer::PaintChildFrames(HWND container, HDC dc) {
   }
 }
 
-bool FormPeer::RouteFromChild(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                              LRESULT& result) {
-  (void)window;
+std::optional<LRESULT> FormPeer::RouteFromChild(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_COMMAND: {
-      const UINT id = LOWORD(wparam);
-      const UINT code = HIWORD(wparam);
-      if (id == IDOK || id == IDCANCEL) {
-        // Enter and Esc, as the dialog manager reports them. No button is the default or the
-        // cancel one; Enter presses the button that has the focus, as its own key would.
-        if (id == IDOK) {
-          Win32Peer* focused = FromWindow(GetFocus());
-          if (focused != nullptr && focused->control().Kind() == ControlKind::kButton) {
-            focused->OnCommand(BN_CLICKED);
-          }
-        }
-        result = 0;
-        return true;
-      }
-      Win32Peer* peer = FromWindow(reinterpret_cast<HWND>(lparam));
-      if (peer == nullptr || peer->control_id() != static_cast<int>(id)) return false;
-      peer->OnCommand(code);
-      result = 0;
-      return true;
-    }
-    case WM_NOTIFY: {
-      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
-      Win32Peer* peer = FromWindow(header->hwndFrom);
-      if (peer == nullptr) return false;
-      result = peer->OnNotify(*header);
-      return true;
-    }
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      Win32Peer* peer = FromWindow(item->hwndItem);
-      if (peer == nullptr || !peer->OnDrawItem(*item)) return false;
-      result = TRUE;
-      return true;
-    }
+    case WM_COMMAND:
+      return CommandFromChild(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_NOTIFY:
+      return NotifyFromChild(*reinterpret_cast<const NMHDR*>(lparam));
+    case WM_DRAWITEM:
+      return DrawChild(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN: {
-      Win32Peer* peer = FromWindow(reinterpret_cast<HWND>(lparam));
-      if (peer == nullptr) return false;
-      HBRUSH brush = peer->OnCtlColor(reinterpret_cast<HDC>(wparam));
-      if (brush == nullptr) return false;
-      result = reinterpret_cast<LRESULT>(brush);
-      return true;
-    }
-    case WM_SETCURSOR: {
-      if (LOWORD(lparam) != HTCLIENT) return false;
-      Win32Peer* peer = FromWindow(reinterpret_cast<HWND>(wparam));
-      HCURSOR cursor = peer != nullptr ? peer->Cursor() : nullptr;
-      if (cursor == nullptr) return false;
-      SetCursor(cursor);
-      result = TRUE;
-      return true;
-    }
+    case WM_CTLCOLORBTN:
+      return ColourChild(reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam));
+    case WM_SETCURSOR:
+      if (LOWORD(lparam) != HTCLIENT) return std::nullopt;
+      return SetCursorOverChild(reinterpret_cast<HWND>(wparam));
     case WM_NEXTDLGCTL:
       // A multi-line edit passes Tab on like this, as it would in a dialog.
       if (LOWORD(lparam) != 0) {
@@ -383,11 +339,54 @@ bool FormPeer::RouteFromChild(HWND window, UINT message, WPARAM wparam, LPARAM l
       } else {
         MoveFocus(wparam != 0);
       }
-      result = 0;
-      return true;
+      return 0;
     default:
-      return false;
+      return std::nullopt;
   }
+}
+
+std::optional<LRESULT> FormPeer::CommandFromChild(UINT id, UINT code, HWND child) {
+  if (id == IDOK) {
+    // Enter, as the dialog manager reports it. No button is the default one; Enter presses the
+    // button that has the focus, as its own key would.
+    Win32Peer* focused = FromWindow(GetFocus());
+    if (focused != nullptr && focused->control().Kind() == ControlKind::kButton) {
+      focused->OnCommand(BN_CLICKED);
+    }
+    return 0;
+  }
+  if (id == IDCANCEL) return 0;  // Esc: no button is the cancel one
+  Win32Peer* peer = FromWindow(child);
+  if (peer == nullptr || peer->control_id() != static_cast<int>(id)) return std::nullopt;
+  peer->OnCommand(code);
+  return 0;
+}
+
+std::optional<LRESULT> FormPeer::NotifyFromChild(const NMHDR& header) {
+  Win32Peer* peer = FromWindow(header.hwndFrom);
+  if (peer == nullptr) return std::nullopt;
+  return peer->OnNotify(header);
+}
+
+std::optional<LRESULT> FormPeer::DrawChild(const DRAWITEMSTRUCT& item) {
+  Win32Peer* peer = FromWindow(item.hwndItem);
+  if (peer == nullptr || !peer->OnDrawItem(item)) return std::nullopt;
+  return TRUE;
+}
+
+std::optional<LRESULT> FormPeer::ColourChild(HWND child, HDC dc) {
+  Win32Peer* peer = FromWindow(child);
+  HBRUSH brush = peer != nullptr ? peer->OnCtlColor(dc) : nullptr;
+  if (brush == nullptr) return std::nullopt;
+  return reinterpret_cast<LRESULT>(brush);
+}
+
+std::optional<LRESULT> FormPeer::SetCursorOverChild(HWND child) {
+  Win32Peer* peer = FromWindow(child);
+  HCURSOR cursor = peer != nullptr ? peer->Cursor() : nullptr;
+  if (cursor == nullptr) return std::nullopt;
+  SetCursor(cursor);
+  return TRUE;
 }
 
 LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -399,8 +398,8 @@ LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LP
   if (self == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   LRESULT result = 0;
   const bool finished = GuardWindowProc([&] {
-    if (self->RouteFromChild(hwnd, message, wparam, lparam, result)) return;
-    result = self->Handle(hwnd, message, wparam, lparam);
+    const std::optional<LRESULT> routed = self->RouteFromChild(message, wparam, lparam);
+    result = routed ? *routed : self->Handle(hwnd, message, wparam, lparam);
   });
   return finished ? result : DefWindowProcW(hwnd, message, wparam, lparam);
 }

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,12 +42,9 @@ class FormPeer : public Win32Peer {
   HFONT FontFor(const TFont& font);
   int NextControlId() { return next_id_++; }
 
-  // Runs input handling inside the application's guard.
-  static void Dispatch(const std::function<void()>& handling);
-
   // The messages a window that holds controls receives about them (WM_COMMAND, WM_NOTIFY,
-  // WM_DRAWITEM, WM_CTLCOLOR*, WM_SETCURSOR, WM_NEXTDLGCTL). True when handled.
-  bool RouteFromChild(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+  // WM_DRAWITEM, WM_CTLCOLOR*, WM_SETCURSOR, WM_NEXTDLGCTL): the answer when handled.
+  std::optional<LRESULT> RouteFromChild(UINT message, WPARAM wparam, LPARAM lparam);
   // Draws what the peers of `container`'s children draw on it.
   void PaintChildFrames(HWND container, HDC dc);
 
@@ -69,6 +66,12 @@ class FormPeer : public Win32Peer {
   void BuildChildren(TWinControl& container, Win32Peer& container_peer);
   void ArrangeTabOrder(const std::vector<Win32Peer*>& peers);
   void MoveFocus(bool previous);
+  // One message of RouteFromChild each.
+  std::optional<LRESULT> CommandFromChild(UINT id, UINT code, HWND child);
+  std::optional<LRESULT> NotifyFromChild(const NMHDR& header);
+  std::optional<LRESULT> DrawChild(const DRAWITEMSTRUCT& item);
+  std::optional<LRESULT> ColourChild(HWND child, HDC dc);
+  std::optional<LRESULT> SetCursorOverChild(HWND child);
 
   TForm& form_;
   ImeSwitcher& ime_;

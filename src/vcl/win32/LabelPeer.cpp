@@ -22,8 +22,7 @@ class LabelPeer : public Win32Peer {
   void OnCommand(UINT code) override {
     // The second click of a double click is no click of its own.
     if (code != STN_CLICKED) return;
-    TControl& label = control();
-    FormPeer::Dispatch([&label] { label.Click(); });
+    control().Click();
   }
 
   HBRUSH OnCtlColor(HDC dc) override {

@@ -47,7 +47,7 @@ class ListBoxPeer : public Win32Peer {
       if (row != LB_ERR) selected.push_back(static_cast<std::size_t>(row));
       caret = row != LB_ERR ? static_cast<int>(row) : 0;
     }
-    FormPeer::Dispatch([&] { list.SetSelectionFromUser(selected, caret); });
+    list.SetSelectionFromUser(selected, caret);
   }
 
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override {

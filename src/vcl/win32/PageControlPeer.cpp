@@ -24,7 +24,7 @@ class PageControlPeer : public Win32Peer {
     if (index < 0 || static_cast<std::size_t>(index) >= sheets.size()) return 0;
     TTabSheet* page = sheets[static_cast<std::size_t>(index)];
     ShowPage(page);
-    FormPeer::Dispatch([&pages, page] { pages.SetActivePageFromUser(page); });
+    pages.SetActivePageFromUser(page);
     return 0;
   }
 
