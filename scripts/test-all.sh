@@ -50,10 +50,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   exit $rc' || status=1
 rm -rf "$prefix"
 # Where no native 32-bit loader runs, the i686 programs run here, emulated (the small disk too).
-# Its results are printed but do not fail the run for now: this emulated route (qemu-user under
-# wine's 32-bit loader) crashes in the Add of the 32-bit program and in gtest's trace threads,
-# while the same programs pass every test under the native 32-bit loader (docs/testing.md).
-bash scripts/ci/win32-emulated.sh ||
-  echo "=== win32 under emulated i686: FAILED, not counted (docs/testing.md: the emulated route)"
+bash scripts/ci/win32-emulated.sh || status=1
 umount "$small_disk" 2>/dev/null; rmdir "$small_disk"
 exit $status

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the i686 programs where this machine cannot run wine's 32-bit loader itself: the native
 # wine64 starts them with a 32-bit loader beside it that runs under qemu-user, so only the
-# 32-bit processes are emulated (the wineserver and wine's services stay native). qemu comes
-# from Debian's qemu-user-static, unpacked into build/ and never installed (installing it would
-# register binfmt handlers for the whole machine). Booting a prefix takes minutes this way and
-# so does every 32-bit start, so one prefix is booted for the whole run and its copy serves the
-# smoke test, which runs beside the app and GUI tests on an X display of its own.
-# Where the native 32-bit loader works, the win32 tests have run natively and this does nothing;
-# LINDAVAR_WIN32_EMULATED=1 runs it anyway. Expects build/win32 and build/win64 to be built.
+# 32-bit processes are emulated (the wineserver and wine's services stay native). qemu-i386 is
+# built from Debian's source with a descriptor table per thread (qemu-i386.sh) and kept in
+# build/, never installed (so no binfmt handler is registered for the machine). Booting a prefix
+# takes minutes this way, so one prefix is booted for the whole run and its copy serves the
+# smoke test, which runs beside the gtest programs on an X display of its own. Each program is
+# counted by its own summary (tests/gtest_summary.sh, the smoke test's lines), not by its exit
+# code alone. Where the native 32-bit loader works, the win32 tests have run natively and this
+# does nothing; LINDAVAR_WIN32_EMULATED=1 runs it anyway. Expects build/win32 and build/win64.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -18,30 +19,29 @@ if [ "${LINDAVAR_WIN32_EMULATED:-0}" != 1 ] && /usr/lib/wine/wine --version >/de
 fi
 echo "=== win32 under emulated i686 (qemu-user), LC_ALL=zh_CN.UTF-8"
 started=$(date +%s)
-for file in build/win32/lindavar.exe build/win32/tests/app/app_tests.exe \
-            build/win32/tests/win32/gui_tests.exe build/win64/tests/win32/lindavar_driver.exe; do
-  [ -f "$file" ] || { echo "FAIL: $file is not built"; exit 1; }
+programs=(core/core_tests platform/platform_tests vcl/vcl_tests app/app_tests win32/gui_tests)
+for file in build/win32/lindavar.exe build/win64/tests/win32/lindavar_driver.exe \
+            "${programs[@]/#/build/win32/tests/}"; do
+  [ -f "${file%.exe}.exe" ] || { echo "FAIL: ${file%.exe}.exe is not built"; exit 1; }
 done
 
-# The loader folder: wine64 starts a 32-bit program with the `wine` in its own folder.
+# The loader folder: wine64 starts a 32-bit program with the `wine` in its own folder, here a
+# script that runs the real 32-bit loader under our qemu.
 tools=$root/build/wine-i386
-qemu=$tools/qemu-i386-static
-if [ ! -x "$qemu" ]; then
-  mkdir -p "$tools"
-  download=$(mktemp -d)
-  chown _apt "$download" 2>/dev/null || true  # apt downloads as its own user
-  (cd "$download" && apt-get download -q qemu-user-static >/dev/null)
-  dpkg-deb --fsys-tarfile "$download"/qemu-user-static_*.deb |
-    tar -x -O ./usr/bin/qemu-i386-static >"$qemu.part"
-  chmod 755 "$qemu.part" && mv "$qemu.part" "$qemu"
-  rm -rf "$download"
-fi
-mkdir -p "$tools/lib/wine" "$tools/lib/x86_64-linux-gnu" "$tools/share"
+qemu=$tools/qemu-i386
+bash scripts/ci/qemu-i386.sh "$qemu"
+# The emulated loader's own /etc/ld.so.cache (qemu looks under QEMU_LD_PREFIX first), left
+# empty: the i386 ld.so then finds its libraries on its built-in path (/lib/i386-linux-gnu,
+# /usr/lib/i386-linux-gnu) and maps no cache, whose size would move wine's later mappings (with
+# the machine's 62 KB cache, a 32-bit start can fail: "failed to map the shared user data").
+mkdir -p "$tools/loader/etc" "$tools/lib/wine" "$tools/lib/x86_64-linux-gnu" "$tools/share"
+: >"$tools/loader/etc/ld.so.cache"
 cp /usr/lib/wine/wine64 "$tools/lib/wine/wine64"
 ln -sfn /usr/lib/wine/wineserver "$tools/lib/wine/wineserver"
 ln -sfn /usr/lib/x86_64-linux-gnu/wine "$tools/lib/x86_64-linux-gnu/wine"
 ln -sfn /usr/share/wine "$tools/share/wine"
-printf '#!/bin/sh\nexec "%s" /usr/lib/wine/wine "$@"\n' "$qemu" >"$tools/lib/wine/wine"
+printf '#!/bin/sh\nexport QEMU_LD_PREFIX="%s"\nexec "%s" /usr/lib/wine/wine "$@"\n' \
+  "$tools/loader" "$qemu" >"$tools/lib/wine/wine"
 chmod 755 "$tools/lib/wine/wine"
 wine64=$tools/lib/wine/wine64
 
@@ -79,28 +79,33 @@ if [ "$rc" != 0 ]; then
 fi
 
 # The smoke test in a copy of the prefix, driven by the 64-bit driver (one emulated start, not
-# two), on its own display; the app and GUI tests in the prefix itself, meanwhile.
+# two), on its own display; the gtest programs in the prefix itself, meanwhile.
 (
   export LINDAVAR_WINE_PREFIX_TEMPLATE=$prefix
-  step smoke 1200 xvfb-run -a -s "$screen" bash tests/win32/smoke_test.sh "$wine64" \
+  step smoke 900 xvfb-run -a -s "$screen" bash tests/win32/smoke_test.sh "$wine64" \
     build/win64/tests/win32/lindavar_driver.exe build/win32/lindavar.exe
 ) &
 smoke_job=$!
 sleep 5  # two xvfb-run -a starting at once can pick the same display
+programs_line="${programs[*]}"
+export programs_line
 xvfb-run -a -s "$screen" bash -c '
   eval "$step_function"
-  step app_tests 1200 "$wine64" build/win32/tests/app/app_tests.exe --gtest_brief=1
-  step gui_tests 1200 "$wine64" build/win32/tests/win32/gui_tests.exe --gtest_brief=1
+  for program in $programs_line; do
+    step "${program#*/}" 900 bash tests/gtest_summary.sh "$wine64" \
+      "build/win32/tests/$program.exe" --gtest_brief=1
+  done
   wineserver -k || true' || true
 wait "$smoke_job" || true
 
 status=0
-for name in app_tests smoke gui_tests; do
+for name in "${programs[@]#*/}" smoke; do
   rc=missing seconds=0
   [ -f "$logs/$name.result" ] && read -r rc seconds <"$logs/$name.result"
   if [ "$rc" = 0 ]; then
-    echo "--- $name (i686, emulated): passed in ${seconds} s"
-    grep -E '^\[  PASSED|^ok  ' "$logs/$name.out" | sed 's/^/    /' || true
+    echo "--- $name (i686, emulated): passed in ${seconds} s:" \
+      "$(grep -E '^\[  PASSED  \]' "$logs/$name.out" | tr -d '\r' ||
+        echo "$(grep -c '^ok  : ' "$logs/$name.out") checks ok")"
   else
     echo "--- $name (i686, emulated): FAILED ($rc) after ${seconds} s"
     if [ -f "$logs/$name.out" ]; then tail -60 "$logs/$name.out" | sed 's/^/    /'; fi

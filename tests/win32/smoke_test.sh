@@ -13,7 +13,7 @@ prefix=$(mktemp -d /tmp/lindavar-smoke.XXXXXX)
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  rm -rf "$prefix"
+  rm -rf "$prefix" "$prefix.out"
 }
 trap cleanup EXIT
 # A prefix booted once for a whole run can stand in for the boot (which takes minutes where
@@ -24,4 +24,15 @@ else
   "$wine" wineboot -i >/dev/null 2>&1
 fi
 windows_path() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
-"$wine" "$(windows_path "$driver")" smoke "$(windows_path "$program")"
+# Counted by the driver's lines, not by its exit code alone (the wineserver records 0 for a
+# 32-bit process that a signal killed): every check printed "ok", through to the last one.
+out=$prefix.out
+"$wine" "$(windows_path "$driver")" smoke "$(windows_path "$program")" 2>&1 | tee "$out"
+rc=${PIPESTATUS[0]}
+last='closing the window ends the program with exit code 0'
+if [ "$rc" = 0 ] && grep -q "^ok  : $last" "$out" && ! grep -q '^FAIL' "$out"; then
+  exit 0
+fi
+echo "smoke test: not passed (exit code $rc, $(grep -c '^ok  : ' "$out") checks ok," \
+  "$(grep -c '^FAIL' "$out") failed, the last check $(grep -q "^ok  : $last" "$out" || echo not) seen)"
+exit 1
