@@ -11,6 +11,7 @@ rc=${PIPESTATUS[0]}
 if [ "$rc" = 0 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"; then
   exit 0
 fi
-echo "gtest_summary: not passed (exit code $rc, $(grep -c '^\[  PASSED  \]' "$out") passed" \
-  "summaries, $(grep -c '^\[  FAILED  \]' "$out") failed lines)"
+echo "gtest_summary: failed: exit code $rc," \
+  "$(grep -q '^\[  PASSED  \]' "$out" && echo a || echo no) [  PASSED  ] summary," \
+  "$(grep -c '^\[  FAILED  \]' "$out") [  FAILED  ] lines"
 exit 1

@@ -36,13 +36,15 @@ bash scripts/ci/qemu-i386.sh "$qemu"
 # the machine's 62 KB cache, a 32-bit start can fail: "failed to map the shared user data").
 mkdir -p "$tools/loader/etc" "$tools/lib/wine" "$tools/lib/x86_64-linux-gnu" "$tools/share"
 : >"$tools/loader/etc/ld.so.cache"
-cp /usr/lib/wine/wine64 "$tools/lib/wine/wine64"
+# Each file is replaced whole (another run may be using the one in place).
+cp /usr/lib/wine/wine64 "$tools/lib/wine/wine64.part"
+mv "$tools/lib/wine/wine64.part" "$tools/lib/wine/wine64"
 ln -sfn /usr/lib/wine/wineserver "$tools/lib/wine/wineserver"
 ln -sfn /usr/lib/x86_64-linux-gnu/wine "$tools/lib/x86_64-linux-gnu/wine"
 ln -sfn /usr/share/wine "$tools/share/wine"
 printf '#!/bin/sh\nexport QEMU_LD_PREFIX="%s"\nexec "%s" /usr/lib/wine/wine "$@"\n' \
-  "$tools/loader" "$qemu" >"$tools/lib/wine/wine"
-chmod 755 "$tools/lib/wine/wine"
+  "$tools/loader" "$qemu" >"$tools/lib/wine/wine.part"
+chmod 755 "$tools/lib/wine/wine.part" && mv "$tools/lib/wine/wine.part" "$tools/lib/wine/wine"
 wine64=$tools/lib/wine/wine64
 
 prefix=$(mktemp -d /tmp/lindavar-wine32.XXXXXX)
