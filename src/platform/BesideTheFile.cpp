@@ -2,7 +2,9 @@
 #include "platform/BesideTheFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace lindavar::platform {
 
@@ -32,7 +34,79 @@ bool IsStamp(std::string_view text) {
   return true;
 }
 
+constexpr std::string_view kRecordFirstLine = "lindavar save record 1";
+
+// The next line of `text` from `at` on, without its line feed; nothing when no line feed ends it.
+std::optional<std::string_view> NextLine(std::string_view text, std::size_t& at) {
+  const std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view line = text.substr(at, end - at);
+  at = end + 1;
+  return line;
+}
+
+// "LABEL SIZE HASH NAME", the numbers plain decimals.
+std::optional<SaveRecord::Side> ParseSide(std::string_view line, std::string_view label) {
+  if (!line.starts_with(label) || line.substr(label.size(), 1) != " ") return std::nullopt;
+  line.remove_prefix(label.size() + 1);
+  SaveRecord::Side side;
+  for (std::uint64_t* number : {&side.size, &side.hash}) {
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), *number);
+    if (error != std::errc() || end == line.data() || *end != ' ' || line[0] == '+') {
+      return std::nullopt;
+    }
+    line.remove_prefix(static_cast<std::size_t>(end - line.data()) + 1);
+  }
+  if (line.empty() || line == "." || line == ".." || line.find('/') != std::string_view::npos ||
+      line.find('\\') != std::string_view::npos || line.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  side.copy = std::string(line);
+  return side;
+}
+
 }  // namespace
+
+bool IsBackupName(std::string_view name, std::string_view file_name) {
+  return name.size() == file_name.size() + kBackupInfix.size() + kStampSize &&
+         name.starts_with(file_name) && name.substr(file_name.size()).starts_with(kBackupInfix) &&
+         IsStamp(name.substr(file_name.size() + kBackupInfix.size()));
+}
+
+std::string SaveRecordName(std::string_view file_name) {
+  std::string name(file_name);
+  name += ".lindavar-saving";
+  return name;
+}
+
+std::string SaveRecordText(const SaveRecord& record) {
+  std::string text(kRecordFirstLine);
+  text += '\n';
+  for (const auto& [label, side] :
+       {std::pair{"former", &record.former}, std::pair{"written", &record.written}}) {
+    text += label;
+    text += ' ' + std::to_string(side->size) + ' ' + std::to_string(side->hash) + ' ';
+    text += side->copy;
+    text += '\n';
+  }
+  return text;
+}
+
+std::optional<SaveRecord> ParseSaveRecord(std::string_view text) {
+  std::size_t at = 0;
+  const auto first = NextLine(text, at);
+  if (!first || *first != kRecordFirstLine) return std::nullopt;
+  SaveRecord record;
+  for (const auto& [label, side] :
+       {std::pair{"former", &record.former}, std::pair{"written", &record.written}}) {
+    const auto line = NextLine(text, at);
+    auto parsed = line ? ParseSide(*line, label) : std::nullopt;
+    if (!parsed) return std::nullopt;
+    *side = std::move(*parsed);
+  }
+  if (at != text.size()) return std::nullopt;
+  return record;
+}
 
 std::string KeptCopyName(std::string_view file_name, KeptCopy kind, std::time_t when) {
   std::tm local{};
@@ -49,10 +123,8 @@ std::string KeptCopyName(std::string_view file_name, KeptCopy kind, std::time_t 
 
 std::vector<std::string> BackupsBeyond(std::vector<std::string> names, std::string_view file_name,
                                        std::size_t keep) {
-  const std::string prefix = std::string(file_name) + std::string(kBackupInfix);
-  std::erase_if(names, [&prefix](const std::string& name) {
-    return !name.starts_with(prefix) || !IsStamp(std::string_view(name).substr(prefix.size()));
-  });
+  std::erase_if(names,
+                [file_name](const std::string& name) { return !IsBackupName(name, file_name); });
   std::sort(names.begin(), names.end());
   names.resize(names.size() > keep ? names.size() - keep : 0);
   return names;

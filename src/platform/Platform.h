@@ -207,6 +207,7 @@ enum class FileStep {
   kReplace,          // putting the temporary in the file's place; on Windows a refusal with
                      // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 first moves the file to the backup
                      // name, as ReplaceFileW leaves it when it fails so
+  kFlushFolder,      // flushing the folder's entries after a rename (POSIX)
 };
 
 // Files are read and written in pieces of this size, so that a failure can come part-way.

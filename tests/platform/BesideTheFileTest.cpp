@@ -54,6 +54,34 @@ TEST(BesideTheFileTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
   EXPECT_EQ(BackupsBeyond(names, "other", 0), Names{"other.lindavar-backup-20000101-000000"});
 }
 
+// The record of a save written in place reads back as it was written, and only such a text is
+// taken for one: a record cut short, with a number that is not plain, or naming a copy outside
+// the folder, tells nothing.
+TEST(BesideTheFileTest, ASaveRecordReadsBackAndNothingElseIsTakenForOne) {
+  const SaveRecord record{{2097176, 18446744073709551615ULL, "hosts.lindavar-old-20240301-101010"},
+                          {0, 7, "hosts.lindavar-backup-20240301-101010"}};
+  const std::string text = SaveRecordText(record);
+  EXPECT_EQ(text,
+            "lindavar save record 1\n"
+            "former 2097176 18446744073709551615 hosts.lindavar-old-20240301-101010\n"
+            "written 0 7 hosts.lindavar-backup-20240301-101010\n");
+  EXPECT_EQ(ParseSaveRecord(text), record);
+  EXPECT_EQ(SaveRecordName("hosts"), "hosts.lindavar-saving");
+  const std::string first = "lindavar save record 1\nformer 1 2 a\n";
+  for (const std::string& bad : std::vector<std::string>{
+           std::string(), text.substr(0, text.size() - 1), text + "\n",
+           std::string("lindavar save record 2\nformer 1 2 a\nwritten 1 2 b\n"),
+           first + "written 1 2 b/c\n", first + "written 1 2 ..\n", first + "written 1 2 \n",
+           first + "written +1 2 b\n", first + "written 1 18446744073709551616 b\n",
+           first + "written 1 b\n", first + "former 1 2 b\n"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseSaveRecord(bad).has_value());
+  }
+  EXPECT_TRUE(IsBackupName("hosts.lindavar-backup-20240301-101010", "hosts"));
+  EXPECT_FALSE(IsBackupName("hosts.lindavar-old-20240301-101010", "hosts"));
+  EXPECT_FALSE(IsBackupName("hosts.lindavar-backup-20240301-101010", "host"));
+}
+
 // A save removes its own kind's temporary files that are older than a save ever takes, and
 // nothing else: not a fresh one (another instance may be saving), not another file's, not a
 // kept copy, not a folder.

@@ -1,7 +1,8 @@
 // A save killed before each of its steps in turn, in a child process (as a crash or a kill -9
 // would end it): afterwards the hosts file holds exactly its former bytes or exactly the new
-// ones, or, while it was being written in place, a whole copy of each lies beside it. The
-// ordering of the flushes gives the same after a power loss.
+// ones, or, while it was being written in place, a record and a whole copy of each lie beside
+// it, from which the next start makes it whole. The ordering of the flushes gives the same after
+// a power loss.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -77,12 +78,16 @@ struct KillCase {
   bool other_owner;  // saved by "nobody" into root's file: written in place to keep its owner
   bool backup;       // the first save of a run, which keeps the file as it was
   std::size_t former_size, new_size;
+  bool tears;  // a kill between two writes in place leaves the file torn
 };
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.what; }
 
 class SaveKillTest : public ::testing::TestWithParam<KillCase> {};
 
-TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
+// After each kill, a resolution as at the next start (by the same user): the file holds its
+// former bytes or the new ones whole, a torn file has been finished from the new bytes' copy and
+// its former bytes kept as a backup, and neither the record nor a copy is left.
+TEST_P(SaveKillTest, EveryStepLeavesAFileThatTheNextStartMakesWhole) {
   const KillCase& c = GetParam();
   support::TempDir dir;
   const std::string hosts = dir.File("hosts");
@@ -107,60 +112,75 @@ TEST_P(SaveKillTest, EveryStepLeavesTheFileWholeOrAWholeCopyOfEach) {
     ASSERT_EQ(::chmod(hosts.c_str(), 0666), 0);
   }
 
-  struct stat info {};
-  ASSERT_EQ(::stat(hosts.c_str(), &info), 0);
-  const ino_t inode = info.st_ino;
   int at = 1;
+  int torn = 0;
   for (;; ++at) {
     SCOPED_TRACE("killed before step " + std::to_string(at));
     WriteFileBytes(original, former);
     ASSERT_TRUE(SetLabel(original, "user.origin", "blocklist"));
+    struct stat before {};
+    ASSERT_EQ(::stat(hosts.c_str(), &before), 0);
     const bool killed = SaveKilledAt(at, hosts, saved, c.other_owner, c.backup);
+    const auto left = ReadFileBytes(hosts);
+    const bool whole = left == former || left == saved;
+    InterruptedSave resolved;
+    {
+      std::unique_ptr<Unprivileged> nobody;
+      if (c.other_owner) nobody = std::make_unique<Unprivileged>();
+      resolved = MakeFileSystem()->ResolveInterruptedSave(hosts);
+    }
     const auto now = ReadFileBytes(hosts);
-    std::string old_copy, new_copy;
+    if (whole) {
+      EXPECT_NE(resolved.outcome, InterruptedSave::Outcome::kRecovered);
+      EXPECT_TRUE(now == left) << "a whole file is left as it is";
+    } else {
+      ++torn;
+      ASSERT_EQ(resolved.outcome, InterruptedSave::Outcome::kRecovered) << resolved.reason;
+      EXPECT_TRUE(now == saved) << "finished from the new bytes' copy";
+      EXPECT_TRUE(ReadFileBytes(resolved.backup) == former);
+      EXPECT_EQ(LabelsOf(resolved.backup), LabelsOf(original));
+      EXPECT_TRUE(resolved.backup.starts_with(dir.File("hosts.lindavar-backup-")));
+    }
+    bool backup_left = false;
     for (const std::string& name : dir.Names()) {
       const std::string path = dir.File(name);
-      if (name.starts_with("hosts.lindavar-old-") || name.starts_with("hosts.lindavar-backup-")) {
-        old_copy = path;
-      } else if (name.starts_with("hosts.lindavar-new-")) {
-        new_copy = path;
+      if (name.starts_with("hosts.lindavar-backup-")) {
+        backup_left = true;
+        EXPECT_TRUE(ReadFileBytes(path) == former) << "a backup holds the bytes before";
       } else if (name != "hosts" && name != "mounted") {
         EXPECT_TRUE(name.starts_with(".hosts.lindavar-")) << name;  // a temporary: removed later
       }
     }
-    const bool whole = now == former || now == saved;
-    const bool copies = !old_copy.empty() && !new_copy.empty() &&
-                        ReadFileBytes(old_copy) == former && ReadFileBytes(new_copy) == saved;
-    EXPECT_TRUE(whole || copies) << "a torn file and no copies";
-    if (copies) {
-      EXPECT_EQ(LabelsOf(old_copy), LabelsOf(original));
-      EXPECT_EQ(LabelsOf(new_copy), LabelsOf(original));
+    if (!c.backup && whole) {
+      EXPECT_FALSE(backup_left) << "no backup unless asked or recovered";
     }
     for (const std::string& name : dir.Names()) {
       if (name != "hosts" && name != "mounted") std::remove(dir.File(name).c_str());
     }
     if (!killed) {
       EXPECT_TRUE(now == saved);
-      EXPECT_EQ(!old_copy.empty(), c.backup) << "only the run's backup stays";
+      EXPECT_EQ(backup_left, c.backup) << "only the run's backup stays";
       struct stat after {};
       ASSERT_EQ(::stat(hosts.c_str(), &after), 0);
-      EXPECT_EQ(after.st_ino == inode, c.mounted || c.other_owner) << "written in place";
+      EXPECT_EQ(after.st_ino == before.st_ino, c.mounted || c.other_owner) << "written in place";
       break;
     }
   }
   EXPECT_GT(at, 5) << "too few steps to have tried much";
+  EXPECT_EQ(torn > 0, c.tears) << torn << " torn files";
 }
 
 constexpr std::size_t kPiece = kFileChunk;
 INSTANTIATE_TEST_SUITE_P(
     Saves, SaveKillTest,
     ::testing::Values(
-        KillCase{"replaced", false, false, false, 2 * kPiece + 10, 3 * kPiece + 10},
-        KillCase{"replaced, with the backup", false, false, true, 2 * kPiece + 10, kPiece},
-        KillCase{"in place, longer", true, false, false, 2 * kPiece + 10, 3 * kPiece + 10},
-        KillCase{"in place, shorter", true, false, false, 3 * kPiece + 10, kPiece + 10},
-        KillCase{"in place, with the backup", true, false, true, 2 * kPiece + 10, kPiece + 10},
-        KillCase{"in place, another owner's", false, true, false, 2 * kPiece, kPiece}),
+        KillCase{"replaced", false, false, false, 2 * kPiece + 10, 3 * kPiece + 10, false},
+        KillCase{"replaced, with the backup", false, false, true, 2 * kPiece + 10, kPiece, false},
+        KillCase{"in place, longer", true, false, false, 2 * kPiece + 10, 3 * kPiece + 10, true},
+        KillCase{"in place, shorter", true, false, false, 3 * kPiece + 10, kPiece + 10, true},
+        KillCase{"in place, with the backup", true, false, true, 2 * kPiece + 10, kPiece + 10,
+                 true},
+        KillCase{"in place, another owner's", false, true, false, 2 * kPiece, kPiece + 10, true}),
     [](const ::testing::TestParamInfo<KillCase>& param) {
       std::string name;
       for (const char* c = param.param.what; *c != 0; ++c) {

@@ -1,5 +1,6 @@
 // The hosts file on a POSIX system: read whole, and replaced through a temporary file so that
-// it holds its former or its new bytes and nothing in between.
+// it holds its former or its new bytes and nothing in between; where it must be written in place,
+// journalled by a record beside it that a later start or save resolves.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,13 +81,6 @@ std::string RealPathOf(const std::string& path) {
   return result;
 }
 
-// Flushes the folder's entry for the renamed file. Some file systems cannot sync a folder; by
-// now the file holds its new bytes either way, so a failure here is not the save's failure.
-void SyncFolder(const std::string& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
 // Removes the temporary files of saves of `name` that a process which died left in the folder:
 // only those old enough that no running save can still be writing them, and only while the file
 // itself is there. What cannot be removed stays; the save goes on either way.
@@ -106,16 +101,18 @@ void RemoveLeftovers(const std::string& folder, const std::string& name) {
   ::closedir(dir);
 }
 
-// The copies kept beside the file while it is written in place, removed at the end unless the
-// write in place could not be undone.
-struct GuardCopies {
-  ~GuardCopies() {
+// The record of a write in place and the copies it names, removed at the end unless the file
+// may be torn and they are what is whole. The copies go first: a record that names a copy
+// already gone is still resolved right, whereas a copy that no record names would stay for good.
+struct Journal {
+  ~Journal() {
     if (keep) return;
-    for (const std::string* copy : {&old_bytes, &new_bytes}) {
+    for (const std::string* copy : {&old_copy, &new_copy}) {
       if (!copy->empty()) ::unlink(copy->c_str());
     }
+    if (!record.empty()) ::unlink(record.c_str());
   }
-  std::string old_bytes, new_bytes;
+  std::string record, old_copy, new_copy;
   bool keep = false;
 };
 
@@ -130,7 +127,60 @@ struct SaveSite {
   struct stat original {};  // its status, when it exists
 
   std::string folder() const { return prefix.empty() ? "." : prefix; }
+  std::string record() const { return prefix + SaveRecordName(name); }
 };
+
+// Fills in the site's folder and name from its target.
+void SplitTarget(SaveSite& site) {
+  const std::size_t slash = site.target.rfind('/');
+  site.prefix = slash == std::string::npos ? "" : site.target.substr(0, slash + 1);
+  site.name = site.target.substr(site.prefix.size());
+}
+
+// The record beside the file in `prefix` named `name`, if there is one that can be read; a
+// record is a few hundred bytes, so anything much bigger is not one.
+std::optional<SaveRecord> ReadRecord(const std::string& path, int& error) {
+  constexpr off_t kLongestRecord = 1 << 16;
+  error = 0;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size > kLongestRecord) return std::nullopt;
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::read(fd.get(), text.data() + done, text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  return ParseSaveRecord(text);
+}
+
+// Whether `file` is what a write in place of `written` over `former` can leave when cut short:
+// each byte the new one's or the former one's at its place (or zero, where a power loss left a
+// block unwritten), its length between the two. Anything else is another program's change.
+bool TornBetween(std::string_view file, std::string_view former, std::string_view written) {
+  if (file.size() < std::min(former.size(), written.size()) ||
+      file.size() > std::max(former.size(), written.size())) {
+    return false;
+  }
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    const char c = file[i];
+    const bool from_written = i < written.size() && c == written[i];
+    const bool from_former = i < former.size() && c == former[i];
+    if (!from_written && !from_former && c != '\0') return false;
+  }
+  return true;
+}
 
 // The state of a file of this status whose bytes have `hash`.
 FileState StateOf(const struct stat& info, std::uint64_t hash) {
@@ -146,13 +196,18 @@ FileState StateOf(const struct stat& info, std::uint64_t hash) {
 }
 
 // Removes the backups of `name` beyond the newest kBackupsKept; what cannot be removed stays.
+// The copy of the bytes before a save that is not resolved yet is the last whole one: it stays.
 void RemoveOldBackups(const std::string& folder, const std::string& name) {
+  const std::string prefix = folder == "." ? "" : folder;
+  int error = 0;
+  const std::optional<SaveRecord> record = ReadRecord(prefix + SaveRecordName(name), error);
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(folder.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    while (const dirent* entry = ::readdir(dir)) {
+      if (!record || record->former.copy != entry->d_name) names.emplace_back(entry->d_name);
+    }
     ::closedir(dir);
   }
-  const std::string prefix = folder == "." ? "" : folder;
   for (const std::string& old : BackupsBeyond(std::move(names), name, kBackupsKept)) {
     ::unlink((prefix + old).c_str());
   }
@@ -185,7 +240,7 @@ class PosixFileSystem final : public FileSystem {
   void SetArchiveAttribute(const std::string& /*path*/) override {}
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
-  InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
 
  private:
   // True, with errno set, when the test's hook refuses the step.
@@ -265,6 +320,16 @@ class PosixFileSystem final : public FileSystem {
     return ::fsync(fd) == 0;
   }
 
+  // Flushes the folder's entries (a rename, a new name); false with errno set. A file system
+  // that cannot sync a folder at all says EINVAL, and a process without the right to read the
+  // folder cannot open it to sync: neither has more to give, so both count as flushed.
+  bool SyncFolder(const std::string& folder) {
+    if (Refused(FileStep::kFlushFolder)) return false;
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) return errno == EACCES;
+    return ::fsync(fd.get()) == 0 || errno == EINVAL;
+  }
+
   // Raises EFCreateError when the file exists but may not be written; fills in the site.
   SaveSite Probe(const std::string& path);
 
@@ -274,17 +339,49 @@ class PosixFileSystem final : public FileSystem {
   // it. An owner that cannot be given is not a failure: `owner_kept` tells. On a failure errno
   // says why.
   Made MakeLike(int fd, const SaveSite& site, bool& owner_kept);
+  // The save's temporary given the looks of the file it replaces (or a new file's mode) and
+  // flushed; raises as the save does.
+  void FinishTemporary(int fd, const SaveSite& site, bool& owner_kept) {
+    if (!site.exists) {
+      if (::fchmod(fd, 0644) != 0 || !Flush(fd, /*hooked=*/true)) throw EWriteError();
+      return;
+    }
+    switch (MakeLike(fd, site, owner_kept)) {
+      case Made::kLike:
+        break;
+      case Made::kLabelRefused:  // never a relabelled file: it stays as it is, unsaved
+        throw EFCreateError(site.path, SystemErrorText(errno));
+      case Made::kFailed:
+        throw EWriteError();
+    }
+  }
 
   // Gives the written file `from` the name of a kept copy of the site's file of this moment (or
   // of the next free second), never over another file, and returns its path; empty, with errno
   // set, on a failure. `name_tried`, if any, is given the first name tried.
   std::string Place(const std::string& from, const SaveSite& site, KeptCopy kind,
                     std::string* name_tried = nullptr);
+  // Gives `from` the name `to`, never over another file; false with errno set.
+  bool PlaceAt(const std::string& from, const std::string& to);
 
-  // Writes `bytes` to a new file beside the site's made like it, and places it as a kept copy;
-  // its path, or empty with errno set (and `name_tried` as Place gives it).
+  // Writes `bytes` to a new temporary file beside the site's, made like it and flushed; its
+  // path, or empty with errno set.
+  std::string WriteTemporaryCopy(const SaveSite& site, std::string_view bytes);
+  // The same, placed as a kept copy; its path, or empty with errno set (and `name_tried` as
+  // Place gives it).
   std::string WriteCopy(const SaveSite& site, std::string_view bytes, KeptCopy kind,
                         std::string* name_tried = nullptr);
+
+  // Puts the record in its place the safe way (a temporary flushed, renamed, the folder
+  // flushed); false with errno set.
+  bool WriteRecord(const SaveSite& site, const SaveRecord& record);
+  // Resolves the record at the site (see ResolveInterruptedSave), raising nothing but bad_alloc.
+  InterruptedSave Resolve(const SaveSite& site, const SaveRecord& record);
+  // Finishes the save the record tells of on a torn file, from the new bytes' copy.
+  InterruptedSave Recover(const SaveSite& site, const SaveRecord& record, std::string_view written);
+  // The former bytes' copy kept as a backup among those kept (a run's backup already is one);
+  // its path.
+  std::string KeepAsBackup(const SaveSite& site, const SaveRecord& record);
 
   // The run's backup of the site's file: a second name for it where the file system allows
   // (the rename that follows leaves the former file there alone), a copy of its bytes
@@ -292,10 +389,31 @@ class PosixFileSystem final : public FileSystem {
   // backup's path when neither can be made.
   std::string MakeBackup(const SaveSite& site, const ByteBlock* bytes);
 
-  // True when the file no longer holds what `expected` says: its stamp `now` differs, and so do
-  // its bytes (read again unless given).
-  bool Changed(const SaveSite& site, const FileState& expected, const struct stat* now,
-               const ByteBlock* bytes);
+  // What the file holds at the check for another program's change: what the program last knew
+  // of it (`expected`: the same stamp, or else the same bytes), the very bytes this save writes
+  // (`saved`: a save of the program's own was done already; `found` is then the file's state),
+  // or something else. `known`, when given, are its bytes as read when its status was `known_at`.
+  enum class Found { kExpected, kSaved, kOther };
+  Found Check(const SaveSite& site, const FileState& expected, const FileState& saved,
+              FileState& found, const ByteBlock* known = nullptr,
+              const struct stat* known_at = nullptr);
+  // The check as a save makes it, last: nothing when the save goes on (no check asked, or the
+  // file as expected), else what the save returns (saved already, or changed by another).
+  std::optional<SaveResult> CheckLast(const SaveSite& site, const SaveRequest& request,
+                                      const FileState& saved, const ByteBlock* known = nullptr,
+                                      const struct stat* known_at = nullptr) {
+    if (request.expected == nullptr) return std::nullopt;
+    FileState found;
+    switch (Check(site, *request.expected, saved, found, known, known_at)) {
+      case Found::kExpected:
+        return std::nullopt;
+      case Found::kSaved:  // the file holds these bytes already: nothing is left to do
+        return SaveResult{true, found};
+      case Found::kOther:
+        break;
+    }
+    return SaveResult{false, {}};
+  }
 
   SaveResult WriteInPlace(const SaveSite& site, const std::string& written, SaveSource& source,
                           const SaveRequest& request, const FileState& saved);
@@ -364,31 +482,31 @@ PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const SaveSite& site, bo
   return Made::kLike;
 }
 
+bool PosixFileSystem::PlaceAt(const std::string& from, const std::string& to) {
+  if (Refused(FileStep::kReplace)) return false;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) return false;
+  // A file system that cannot refuse to replace: a link refuses.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 std::string PosixFileSystem::Place(const std::string& from, const SaveSite& site, KeptCopy kind,
                                    std::string* name_tried) {
   const std::time_t now = std::time(nullptr);
   for (std::time_t second = 0; second < 100; ++second) {
     std::string to = site.prefix + KeptCopyName(site.name, kind, now + second);
     if (name_tried != nullptr && second == 0) *name_tried = to;
-    if (Refused(FileStep::kReplace)) return "";
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-      return to;
-    }
-    if (errno == EINVAL) {  // a file system that cannot refuse to replace: a link refuses
-      if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return to;
-      }
-    }
+    if (PlaceAt(from, to)) return to;
     if (errno != EEXIST) return "";
   }
   return "";
 }
 
-std::string PosixFileSystem::WriteCopy(const SaveSite& site, std::string_view bytes, KeptCopy kind,
-                                       std::string* name_tried) {
-  if (name_tried != nullptr)
-    *name_tried = site.prefix + KeptCopyName(site.name, kind, std::time(nullptr));
+std::string PosixFileSystem::WriteTemporaryCopy(const SaveSite& site, std::string_view bytes) {
   std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
   Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) return "";
@@ -402,9 +520,44 @@ std::string PosixFileSystem::WriteCopy(const SaveSite& site, std::string_view by
     errno = error;
     return "";
   }
+  cleanup.Keep();
+  return temp_path;
+}
+
+std::string PosixFileSystem::WriteCopy(const SaveSite& site, std::string_view bytes, KeptCopy kind,
+                                       std::string* name_tried) {
+  if (name_tried != nullptr)
+    *name_tried = site.prefix + KeptCopyName(site.name, kind, std::time(nullptr));
+  const std::string temp_path = WriteTemporaryCopy(site, bytes);
+  if (temp_path.empty()) return "";
+  TemporaryFile cleanup(temp_path);
   std::string placed = Place(temp_path, site, kind, name_tried);
+  const int error = errno;
   if (!placed.empty()) cleanup.Keep();
+  cleanup.Remove();
+  errno = error;
   return placed;
+}
+
+bool PosixFileSystem::WriteRecord(const SaveSite& site, const SaveRecord& record) {
+  std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
+  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  if (!temp.valid()) return false;
+  TemporaryFile cleanup(temp_path);
+  const std::string text = SaveRecordText(record);
+  ViewSource source(text);
+  // Readable by all, as the hosts file is: the window of a user who may not write the file
+  // reads the record at its start.
+  if (!WriteAll(temp.get(), source, /*hooked=*/true) || ::fchmod(temp.get(), 0644) != 0 ||
+      !Flush(temp.get(), /*hooked=*/true) || !temp.Close() || Refused(FileStep::kReplace) ||
+      ::rename(temp_path.c_str(), site.record().c_str()) != 0) {
+    const int error = errno;
+    cleanup.Remove();
+    errno = error;
+    return false;
+  }
+  cleanup.Keep();
+  return SyncFolder(site.folder());
 }
 
 std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* bytes) {
@@ -418,7 +571,9 @@ std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* b
     for (std::time_t second = 0; second < 100; ++second) {
       std::string to = site.prefix + KeptCopyName(site.name, KeptCopy::kBackup, now + second);
       if (::link(site.target.c_str(), to.c_str()) == 0) {
-        SyncFolder(site.folder());
+        TemporaryFile made(to);
+        if (!SyncFolder(site.folder())) throw EWriteError();
+        made.Keep();
         return to;
       }
       if (errno != EEXIST) break;
@@ -435,23 +590,30 @@ std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* b
   }
   std::string placed = WriteCopy(site, bytes->view(), KeptCopy::kBackup, &name_tried);
   if (placed.empty()) throw EFCreateError(name_tried, SystemErrorText(errno));
-  SyncFolder(site.folder());
+  TemporaryFile made(placed);
+  if (!SyncFolder(site.folder())) throw EWriteError();
+  made.Keep();
   return placed;
 }
 
-bool PosixFileSystem::Changed(const SaveSite& site, const FileState& expected,
-                              const struct stat* now, const ByteBlock* bytes) {
-  struct stat info {};
-  if (now == nullptr) {
-    if (::stat(site.target.c_str(), &info) != 0) return errno != ENOENT || expected.exists;
-    now = &info;
+PosixFileSystem::Found PosixFileSystem::Check(const SaveSite& site, const FileState& expected,
+                                              const FileState& saved, FileState& found,
+                                              const ByteBlock* known, const struct stat* known_at) {
+  struct stat now {};
+  if (::stat(site.target.c_str(), &now) != 0) {
+    return errno == ENOENT && !expected.exists ? Found::kExpected : Found::kOther;
   }
-  if (StateOf(*now, expected.hash).SameStamp(expected)) return false;
-  if (!expected.exists) return true;  // a file where there was none
-  // Touched: the bytes decide.
-  if (bytes != nullptr) return !StateOf(*now, ContentHash::Of(bytes->view())).SameBytes(expected);
-  const ReadResult read = ReadWhole(site.target);
-  return read.status != ReadStatus::kOk || !read.state.SameBytes(expected);
+  if (StateOf(now, expected.hash).SameStamp(expected)) return Found::kExpected;
+  // Touched, or a file where there was none: the bytes decide.
+  if (known != nullptr && StateOf(now, 0).SameStamp(StateOf(*known_at, 0))) {
+    found = StateOf(now, ContentHash::Of(known->view()));
+  } else {
+    const ReadResult read = ReadWhole(site.target);
+    if (read.status != ReadStatus::kOk) return Found::kOther;
+    found = read.state;
+  }
+  if (found.SameBytes(expected)) return Found::kExpected;
+  return found.SameBytes(saved) ? Found::kSaved : Found::kOther;
 }
 
 SaveSite PosixFileSystem::Probe(const std::string& path) {
@@ -472,15 +634,18 @@ SaveSite PosixFileSystem::Probe(const std::string& path) {
   }
   // Replace the file a symbolic link points to, not the link.
   site.target = site.exists ? RealPathOf(path) : path;
-  const std::size_t slash = site.target.rfind('/');
-  site.prefix = slash == std::string::npos ? "" : site.target.substr(0, slash + 1);
-  site.name = site.target.substr(site.prefix.size());
+  SplitTarget(site);
   if (site.name.empty()) throw EFCreateError(path, SystemErrorText(site.exists ? EISDIR : ENOENT));
   return site;
 }
 
 SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
                                               const SaveRequest& request) {
+  // No save writes over a file that an earlier save left torn before that is resolved.
+  const InterruptedSave earlier = ResolveInterruptedSave(path);
+  if (earlier.outcome == InterruptedSave::Outcome::kNotRecovered) {
+    throw EFCreateError(path, earlier.reason);
+  }
   const SaveSite site = Probe(path);
   if (site.exists) RemoveLeftovers(site.folder(), site.name);
 
@@ -492,18 +657,7 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
   ContentHash hash;
   if (!WriteAll(temp.get(), source, /*hooked=*/true, &hash)) throw EWriteError();
   bool owner_kept = true;
-  if (site.exists) {
-    switch (MakeLike(temp.get(), site, owner_kept)) {
-      case Made::kLike:
-        break;
-      case Made::kLabelRefused:  // never a relabelled file: it stays as it is, unsaved
-        throw EFCreateError(path, SystemErrorText(errno));
-      case Made::kFailed:
-        throw EWriteError();
-    }
-  } else if (::fchmod(temp.get(), 0644) != 0 || !Flush(temp.get(), /*hooked=*/true)) {
-    throw EWriteError();
-  }
+  FinishTemporary(temp.get(), site, owner_kept);
   struct stat written {};
   if (::fstat(temp.get(), &written) != 0) throw EWriteError();
   const SaveResult saved{true, StateOf(written, hash.Value())};
@@ -516,12 +670,10 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
     return WriteInPlace(site, temp_path, source, request, saved.state);
   }
 
-  // The last moment before the file is touched.
-  if (request.expected != nullptr && Changed(site, *request.expected, nullptr, nullptr)) {
-    return {false, {}};
-  }
   TemporaryFile backup(  // kept only once the file holds the new bytes
       request.backup && site.exists ? MakeBackup(site, nullptr) : std::string());
+  // The last step before the file is replaced.
+  if (auto checked = CheckLast(site, request, saved.state)) return *checked;
   int rename_error = 0;
   if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), site.target.c_str()) != 0) {
     rename_error = errno;
@@ -536,53 +688,77 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
   }
   if (rename_error != 0) throw EWriteError();
   cleanup.Keep();
-  SyncFolder(site.folder());
-  if (request.backup && site.exists) {
-    backup.Keep();
-    RemoveOldBackups(site.folder(), site.name);
-  }
+  if (request.backup && site.exists) backup.Keep();  // the bytes before, whatever follows
+  // Until the folder is flushed the rename may not outlive a power loss: not saved yet.
+  if (!SyncFolder(site.folder())) throw EWriteError();
+  if (request.backup && site.exists) RemoveOldBackups(site.folder(), site.name);
   return saved;
 }
 
-// The one way of saving that cannot be atomic, guarded by copies: before the file is written
-// where it is, its former bytes (the run's backup, when this save makes it) and the new ones
-// (`written`, the save's flushed temporary file) are each whole on disk beside it, under names
-// that no clean-up removes, so that a process killed or a power loss at any moment leaves the
-// file whole or each copy whole. The copies go once the write in place is flushed, or has been
-// undone after a failure. A full disk that has no room for them fails the save before the file
-// is touched.
+// The one way of saving that cannot be atomic, journalled: before the file is written where it
+// is, a record beside it (SaveRecord) names whole copies of its former bytes (the run's backup,
+// when this save makes it) and of the new ones (`written`, the save's flushed temporary file),
+// and all three are flushed, so that a process killed or a power loss at any moment leaves the
+// file whole, or a record that the next start or save resolves by finishing this save from the
+// new copy. The record and the copies go once the write in place is flushed, or has been undone
+// after a failure. A full disk that has no room for them fails the save before the file is
+// touched.
 SaveResult PosixFileSystem::WriteInPlace(const SaveSite& site, const std::string& written,
                                          SaveSource& source, const SaveRequest& request,
                                          const FileState& saved) {
-  TemporaryFile written_cleanup(written);  // until it is a copy
+  TemporaryFile written_cleanup(written);  // until it is the new bytes' copy
   Fd fd(Open(FileStep::kOpenForWrite, site.target, O_RDWR));
   if (!fd.valid()) throw EFCreateError(site.path, SystemErrorText(errno));
   ByteBlock former;
-  struct stat now {};
-  if (!ReadToEnd(fd.get(), former, /*hooked=*/false) || ::fstat(fd.get(), &now) != 0) {
+  struct stat read_at {};
+  if (!ReadToEnd(fd.get(), former, /*hooked=*/false) || ::fstat(fd.get(), &read_at) != 0) {
     throw EWriteError();
   }
-  if (request.expected != nullptr && Changed(site, *request.expected, &now, &former)) {
-    return {false, {}};
+  // The copies' names chosen before the record that names them is written; a second that has
+  // either name taken is passed over.
+  const KeptCopy old_kind = request.backup ? KeptCopy::kBackup : KeptCopy::kOld;
+  std::time_t stamp = std::time(nullptr);
+  for (int tries = 0; tries < 100; ++tries, ++stamp) {
+    struct stat taken {};
+    if (::lstat((site.prefix + KeptCopyName(site.name, old_kind, stamp)).c_str(), &taken) != 0 &&
+        ::lstat((site.prefix + KeptCopyName(site.name, KeptCopy::kNew, stamp)).c_str(), &taken) !=
+            0) {
+      break;
+    }
   }
-  const bool backup = request.backup;
-  GuardCopies copies;
-  if (backup) {
-    copies.old_bytes = MakeBackup(site, &former);
-  } else {
-    copies.old_bytes = WriteCopy(site, former.view(), KeptCopy::kOld);
-    if (copies.old_bytes.empty()) throw EWriteError();
-  }
-  copies.new_bytes = Place(written, site, KeptCopy::kNew);
-  if (copies.new_bytes.empty()) throw EWriteError();
-  written_cleanup.Keep();
-  SyncFolder(site.folder());
+  const SaveRecord record{
+      {former.size(), ContentHash::Of(former.view()), KeptCopyName(site.name, old_kind, stamp)},
+      {saved.size, saved.hash, KeptCopyName(site.name, KeptCopy::kNew, stamp)}};
+  Journal journal;
+  journal.record = site.record();
+  if (!WriteRecord(site, record)) throw EWriteError();
 
+  const std::string old_copy = site.prefix + record.former.copy;
+  {
+    const std::string temp_old = WriteTemporaryCopy(site, former.view());
+    TemporaryFile old_cleanup(temp_old);
+    if (temp_old.empty() || !PlaceAt(temp_old, old_copy)) {
+      if (request.backup) throw EFCreateError(old_copy, SystemErrorText(errno));
+      throw EWriteError();
+    }
+    old_cleanup.Keep();
+    journal.old_copy = old_copy;
+  }
+  const std::string new_copy = site.prefix + record.written.copy;
+  if (!PlaceAt(written, new_copy)) throw EWriteError();
+  written_cleanup.Keep();
+  journal.new_copy = new_copy;
+  if (!SyncFolder(site.folder())) throw EWriteError();
+
+  // The last step before the file's first byte changes.
+  if (auto checked = CheckLast(site, request, saved, &former, &read_at)) return *checked;
+
+  struct stat now {};
   if (WriteAll(fd.get(), source, /*hooked=*/true) &&
       ::ftruncate(fd.get(), static_cast<off_t>(source.size())) == 0 &&
       Flush(fd.get(), /*hooked=*/true) && ::fstat(fd.get(), &now) == 0) {
-    if (backup) {
-      copies.old_bytes.clear();  // the backup stays
+    if (request.backup) {
+      journal.old_copy.clear();  // the backup stays
       RemoveOldBackups(site.folder(), site.name);
     }
     return {true, StateOf(now, saved.hash)};
@@ -592,9 +768,128 @@ SaveResult PosixFileSystem::WriteInPlace(const SaveSite& site, const std::string
   const bool undone = WriteAll(fd.get(), former_bytes, /*hooked=*/false) &&
                       ::ftruncate(fd.get(), static_cast<off_t>(former.size())) == 0 &&
                       ::fsync(fd.get()) == 0;
-  copies.keep = !undone;  // the file may be torn: the copies are what is whole
+  journal.keep = !undone;  // the file may be torn: the record resolves it later
   errno = error;
   throw EWriteError();
+}
+
+InterruptedSave PosixFileSystem::ResolveInterruptedSave(const std::string& path) {
+  SaveSite site;
+  site.path = path;
+  struct stat info {};
+  site.target =
+      ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) ? RealPathOf(path) : path;
+  SplitTarget(site);
+  if (site.name.empty() || ::lstat(site.record().c_str(), &info) != 0) return {};  // the one look
+  int error = 0;
+  const std::optional<SaveRecord> record = ReadRecord(site.record(), error);
+  if (!record) {
+    if (error == ENOENT) return {};  // resolved meanwhile
+    if (error != 0) {
+      InterruptedSave result;
+      result.outcome = InterruptedSave::Outcome::kNotRecovered;
+      result.reason = SystemErrorText(static_cast<unsigned long>(error));
+      return result;
+    }
+    // Not a record this program wrote (each is put in place whole): it tells nothing.
+    ::unlink(site.record().c_str());
+    return {};
+  }
+  try {
+    return Resolve(site, *record);
+  } catch (const std::bad_alloc&) {
+    InterruptedSave result;
+    result.outcome = InterruptedSave::Outcome::kNotRecovered;
+    result.reason = SystemErrorText(ENOMEM);
+    result.old_copy = site.prefix + record->former.copy;
+    result.new_copy = site.prefix + record->written.copy;
+    return result;
+  }
+}
+
+InterruptedSave PosixFileSystem::Resolve(const SaveSite& site, const SaveRecord& record) {
+  const std::string old_copy = site.prefix + record.former.copy;
+  const std::string new_copy = site.prefix + record.written.copy;
+  InterruptedSave result;
+  const auto not_recovered = [&](int error) {
+    result.outcome = InterruptedSave::Outcome::kNotRecovered;
+    result.reason = SystemErrorText(static_cast<unsigned long>(error != 0 ? error : EIO));
+    result.old_copy = old_copy;
+    result.new_copy = new_copy;
+    return result;
+  };
+  // Removes what the save left, copies first; a removal refused stays (silently).
+  const auto tidy = [&](bool keep_old) {
+    if (!keep_old && !IsBackupName(record.former.copy, site.name)) ::unlink(old_copy.c_str());
+    ::unlink(new_copy.c_str());
+    ::unlink(site.record().c_str());
+    result.outcome = InterruptedSave::Outcome::kTidied;
+    return result;
+  };
+  const auto holds = [](const ReadResult& read, const SaveRecord::Side& side) {
+    return read.status == ReadStatus::kOk && read.bytes.size() == side.size &&
+           read.state.hash == side.hash;
+  };
+
+  errno = 0;
+  const ReadResult file = ReadWhole(site.target);
+  if (file.status == ReadStatus::kOpenFailed || file.status == ReadStatus::kReadFailed) {
+    return not_recovered(errno);
+  }
+  if (holds(file, record.written) || holds(file, record.former)) return tidy(false);
+  // The file is written in place only once both copies are whole beside it: a copy missing
+  // means the write never began.
+  struct stat info {};
+  if (::lstat(old_copy.c_str(), &info) != 0 || ::lstat(new_copy.c_str(), &info) != 0) {
+    return tidy(false);
+  }
+  const ReadResult former = ReadWhole(old_copy);
+  const ReadResult written = ReadWhole(new_copy);
+  if (!holds(former, record.former) || !holds(written, record.written)) {
+    return not_recovered(EBADMSG);
+  }
+  if (file.status == ReadStatus::kMissing ||
+      !TornBetween(file.bytes.view(), former.bytes.view(), written.bytes.view())) {
+    // Another program wrote the file after the record: its bytes stay, as a save that found its
+    // change would have left them, and so do the bytes before, as a backup.
+    KeepAsBackup(site, record);
+    return tidy(true);
+  }
+  return Recover(site, record, written.bytes.view());
+}
+
+InterruptedSave PosixFileSystem::Recover(const SaveSite& site, const SaveRecord& record,
+                                         std::string_view written) {
+  InterruptedSave result;
+  const std::string old_copy = site.prefix + record.former.copy;
+  const std::string new_copy = site.prefix + record.written.copy;
+  Fd fd(Open(FileStep::kOpenForWrite, site.target, O_RDWR));
+  ViewSource source(written);
+  if (!fd.valid() || !WriteAll(fd.get(), source, /*hooked=*/true) ||
+      ::ftruncate(fd.get(), static_cast<off_t>(written.size())) != 0 ||
+      !Flush(fd.get(), /*hooked=*/true)) {
+    result.outcome = InterruptedSave::Outcome::kNotRecovered;
+    result.reason = SystemErrorText(static_cast<unsigned long>(errno));
+    result.old_copy = old_copy;
+    result.new_copy = new_copy;
+    return result;
+  }
+  // The save is finished; what it kept beside the file goes, but for the bytes before (the
+  // rotation passes over them while the record still names them).
+  result.outcome = InterruptedSave::Outcome::kRecovered;
+  result.backup = KeepAsBackup(site, record);
+  RemoveOldBackups(site.folder(), site.name);
+  ::unlink(new_copy.c_str());
+  ::unlink(site.record().c_str());
+  SyncFolder(site.folder());
+  return result;
+}
+
+std::string PosixFileSystem::KeepAsBackup(const SaveSite& site, const SaveRecord& record) {
+  std::string old_copy = site.prefix + record.former.copy;
+  if (IsBackupName(record.former.copy, site.name)) return old_copy;
+  const std::string backup = Place(old_copy, site, KeptCopy::kBackup);
+  return backup.empty() ? old_copy : backup;  // where it cannot be renamed it stays whole
 }
 
 }  // namespace
