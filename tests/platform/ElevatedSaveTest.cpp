@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KilledSave.h"
 #include "PosixScopes.h"
 #include "core/Exceptions.h"
 #include "platform/Platform.h"
@@ -548,6 +549,45 @@ TEST_F(WriterWayTest, TheWritersReasonReachesTheError) {
   } catch (const EFCreateError& error) {
     EXPECT_EQ(error.Message(), CreateError(missing, SystemErrorText(ENOENT)));
   }
+}
+
+// A save written in place (the file bind-mounted) killed part-way, then a start by a user who
+// may not mend it: the writer makes the file whole from the new copy and names the backup.
+TEST_F(WriterWayTest, ATornFileIsMadeWholeByTheWriter) {
+  const std::string mounted = dir_.File("mounted");
+  WriteFileBytes(mounted, "");
+  WriteFileBytes(Hosts(), "");
+  BindMount mount(mounted, Hosts());
+  if (!mount.ok()) GTEST_SKIP() << "no right to mount here";
+  std::string former, saved;
+  while (former.size() < 2 * kFileChunk)
+    former += "127.0.0.1 f" + std::to_string(former.size()) + "\n";
+  while (saved.size() < 3 * kFileChunk) saved += "0.0.0.0 n" + std::to_string(saved.size()) + "\n";
+  for (int at = 1;; ++at) {
+    WriteFileBytes(mounted, former);
+    ASSERT_TRUE(SaveKilledAt(at, Hosts(), saved)) << "no step left the file torn";
+    const auto now = ReadFileBytes(Hosts());
+    if (now != former && now != saved) break;
+    for (const std::string& name : dir_.Names()) {
+      if (name != "hosts" && name != "mounted") std::remove(dir_.File(name).c_str());
+    }
+  }
+  support::ScriptedFileSystem user;  // the user's own look, which may not write
+  user.ResolveNextBy([](const std::string&) {
+    InterruptedSave found;
+    found.outcome = InterruptedSave::Outcome::kNotRecovered;
+    found.reason = SystemErrorText(EACCES);
+    return found;
+  });
+  ElevatingFileSystem files(user, *runner_, {"/usr/bin/env", LINDAVAR_TEST_WRITER, Hosts()},
+                            [](const std::string&) { return false; });
+  const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
+  EXPECT_EQ(found.outcome, InterruptedSave::Outcome::kRecovered);
+  EXPECT_TRUE(found.backup.starts_with(Hosts() + ".lindavar-backup-")) << found.backup;
+  EXPECT_TRUE(ReadFileBytes(found.backup) == former);
+  EXPECT_TRUE(ReadFileBytes(Hosts()) == saved);
+  std::vector<std::string> names = dir_.Names();
+  EXPECT_EQ(names.size(), 3u) << "the copies and the record go";
 }
 
 TEST_F(WriterWayTest, AWriteThatFailsInTheWriterIsTheStreamWriteErrorAndKeepsTheFile) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -32,17 +33,23 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../platform/KilledSave.h"
+#include "../platform/PosixScopes.h"
 #include "FormDriver.h"
 #include "app/Layout.h"
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
+#include "platform/posix/ProgramRunner.h"
 #include "support/ScopedLocale.h"
 #include "support/ScriptedRunner.h"
 #include "support/SystemErrors.h"
@@ -970,90 +977,220 @@ TEST_F(QtAccessibilityTest, TheBoxesTellTheirCaptionTextAndButtonWhichAPressClos
 
 // --- A save cut short ---
 
-// The boxes a start shows over a save that was cut short while it wrote the file in place: the
-// file made whole (the list shows what that save was writing), or, where consent to mend it was
-// refused, the torn lines as they are and nothing written. LINDAVAR_SHOTS names a folder for the
-// pictures of the two boxes.
+// A save written in place (the hosts file bind-mounted, as a container's /etc/hosts) killed in
+// a child before one of its steps, then the program started over what it left: the file made
+// whole and the box saying where the former bytes are; a file left whole saying nothing; and
+// where the user may not mend it and dismisses pkexec's dialog, the torn lines shown as they
+// are and nothing written. LINDAVAR_SHOTS names a folder for the pictures of the two boxes.
 class QtInterruptedSaveTest : public QtGuiTest {
  protected:
-  using Outcome = platform::InterruptedSave::Outcome;
+  enum class Left { kFormer, kNew, kTorn };
 
-  std::string OldCopy() const { return hosts_path_ + ".lindavar-old-4711"; }
-  std::string NewCopy() const { return hosts_path_ + ".lindavar-new-4711"; }
-  std::string Backup() const { return hosts_path_ + ".lindavar-backup-20270104-212216"; }
-
-  // Each box closed with Enter once it is read, its picture saved as `name` first.
-  void ShootAs(const char* name) {
+  void SetUp() override {
+    support::WriteFileBytes(mounted_, "");
+    support::WriteFileBytes(hosts_path_, "");
+    mount_ = std::make_unique<platform::BindMount>(mounted_, hosts_path_);
+    if (!mount_->ok()) GTEST_SKIP() << "no right to mount here";
+    // Lines that differ from side to side, in several pieces of a write each, so that a kill
+    // between two writes leaves a torn file.
+    while (former_.size() < 2 * platform::kFileChunk + 10) {
+      former_ += "127.0.0.1 former" + std::to_string(former_.size()) + "\n";
+    }
+    while (new_.size() < 3 * platform::kFileChunk + 10) {
+      new_ += "0.0.0.0 new" + std::to_string(new_.size()) + "\n";
+    }
+  }
+  void TearDown() override {
+    form_.reset();
+    mount_.reset();
     const char* shots = std::getenv("LINDAVAR_SHOTS");
-    on_box_ = [=](QDialog* box) {
-      if (shots != nullptr) box->grab().save(QString::fromUtf8(shots) + "/" + name);
+    if (shots != nullptr && !shot_.second.isNull()) {
+      EXPECT_TRUE(shot_.second.save(QString::fromUtf8(shots) + "/" + shot_.first));
+    }
+  }
+
+  // Kills a save of new_ over former_ before each step in turn, until it leaves the file as
+  // `left` with both whole copies beside it.
+  void CutASaveShort(Left left) {
+    for (int at = 1;; ++at) {
+      for (const std::string& name : HostsFolderNames()) {
+        if (name != "hosts" && name != "mounted") std::remove(tmp_.File(name).c_str());
+      }
+      support::WriteFileBytes(mounted_, former_);
+      ASSERT_TRUE(platform::SaveKilledAt(at, hosts_path_, new_)) << "no step left the file so";
+      const std::optional<std::string> now = support::ReadFileBytes(hosts_path_);
+      const Left found = now == former_ ? Left::kFormer : now == new_ ? Left::kNew : Left::kTorn;
+      if (found == left && !Copy("hosts.lindavar-old-").empty() &&
+          !Copy("hosts.lindavar-new-").empty()) {
+        return;
+      }
+    }
+  }
+
+  // The path of the one name in the folder that starts so, or "".
+  std::string Copy(std::string_view start) const {
+    for (const std::string& name : HostsFolderNames()) {
+      if (name.starts_with(start)) return tmp_.File(name);
+    }
+    return "";
+  }
+
+  static std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = bytes.find('\n', at);
+      lines.push_back(bytes.substr(at, end - at));
+      at = end == std::string::npos ? bytes.size() : end + 1;
+    }
+    return lines;
+  }
+
+  // Each box closed with Enter once it is read, its picture taken first and saved as `name` at
+  // the end (by root again: a box may be shown while the test acts as another user).
+  void ShootAs(const char* name) {
+    on_box_ = [this, name](QDialog* box) {
+      shot_ = {name, box->grab()};
       QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
     };
   }
 
-  // The file layer's resolution, as it ends: `bytes` left in the file (none: untouched).
-  void ResolveTo(Outcome outcome, std::optional<std::string> bytes) {
-    files_.ResolveNextBy([this, outcome, bytes](const std::string& path) {
-      if (bytes) support::WriteFileBytes(path, *bytes);
-      platform::InterruptedSave found;
-      found.outcome = outcome;
-      if (outcome == Outcome::kRecovered) found.backup = Backup();
-      if (outcome == Outcome::kNotRecovered) {
-        found.reason = "Permission denied";
-        found.old_copy = OldCopy();
-        found.new_copy = NewCopy();
-      }
-      return found;
-    });
-  }
-
-  const std::string former_ = "127.0.0.1 localhost\n";
-  const std::string new_ = "127.0.0.1 localhost\n127.0.0.1 ads.example\n";
-  const std::string torn_ = "127.0.0.1 localhost\n127.0.0.1 ad";
+  std::pair<const char*, QPixmap> shot_;
+  std::string mounted_ = tmp_.File("mounted");
+  std::unique_ptr<platform::BindMount> mount_;
+  std::string former_;
+  std::string new_;
 };
 
 TEST_F(QtInterruptedSaveTest, ATornFileIsMadeWholeAtStartAndTheBoxSaysWhereTheFormerBytesAre) {
+  CutASaveShort(Left::kTorn);
   ShootAs("qt-recovered.png");
-  ResolveTo(Outcome::kRecovered, new_);
-  StartShown(torn_);
-  EXPECT_THAT(TakeSeen(),
-              ElementsAre(MessageBox("Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. "
-                                     "保存前的内容在: " +
-                                     Backup())));
-  EXPECT_EQ(ViewLines(form().ListBoxhosts),
-            (std::vector<std::string>{"127.0.0.1 localhost", "127.0.0.1 ads.example"}));
-  EXPECT_EQ(ShownPanel(), apptest::LoadText(2));
+  StartShown(*support::ReadFileBytes(hosts_path_));  // the torn bytes, as they are
+  const std::vector<SeenBox> seen = TakeSeen();
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string said = "Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. 保存前的内容在: ";
+  ASSERT_TRUE(seen[0].text.starts_with(said)) << seen[0];
+  const std::string backup = seen[0].text.substr(said.size());
+  EXPECT_TRUE(backup.starts_with(hosts_path_ + ".lindavar-backup-")) << backup;
+  EXPECT_EQ(support::ReadFileBytes(backup), former_);
   EXPECT_EQ(FileBytes(), new_);
+  EXPECT_EQ(ViewLines(form().ListBoxhosts), LinesOf(new_));
+  EXPECT_EQ(ShownPanel(), apptest::LoadText(static_cast<int>(LinesOf(new_).size())));
+  EXPECT_EQ(Copy("hosts.lindavar-old-"), "");
+  EXPECT_EQ(Copy("hosts.lindavar-new-"), "");
+
+  on_box_ = nullptr;
+  TypeInto(form().hostsData, "127.0.0.1 added.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_TRUE(TakeSeen().empty());
+  EXPECT_EQ(FileBytes(), new_ + "127.0.0.1 added.example\n");
+  EXPECT_EQ(support::ReadFileBytes(backup), former_) << "the run's backup is the former bytes";
+}
+
+// The save was cut short where the file still held, or already held, one side whole: the start
+// tidies what the save left and says nothing.
+TEST_F(QtInterruptedSaveTest, AFileLeftWholeIsLoadedAsItIsWithNoBox) {
+  for (const Left left : {Left::kFormer, Left::kNew}) {
+    SCOPED_TRACE(left == Left::kFormer ? "former" : "new");
+    form_.reset();
+    CutASaveShort(left);
+    const std::string bytes = left == Left::kFormer ? former_ : new_;
+    Start();
+    widget_set_.Show(form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_TRUE(TakeSeen().empty());
+    EXPECT_EQ(FileBytes(), bytes);
+    EXPECT_EQ(ViewLines(form().ListBoxhosts), LinesOf(bytes));
+    EXPECT_EQ(Copy("hosts.lindavar-old-"), "");
+    EXPECT_EQ(Copy("hosts.lindavar-new-"), "");
+  }
 }
 
 TEST_F(QtInterruptedSaveTest, RefusedConsentShowsTheTornLinesAndWritesNothing) {
+  CutASaveShort(Left::kTorn);
+  const std::string torn = *support::ReadFileBytes(hosts_path_);
+  const std::string old_copy = Copy("hosts.lindavar-old-");
+  const std::string new_copy = Copy("hosts.lindavar-new-");
+  const std::vector<std::string> names_before = HostsFolderNames();
+  ASSERT_EQ(::chmod(tmp_.path().c_str(), 0755), 0);  // the user may look, not write
   support::ScriptedRunner runner;
   const char* pkexec = "/usr/bin/pkexec";
   const char* writer = "/usr/libexec/lindavar/lindavar-hosts-writer";
   runner.runnable = {pkexec, writer};
   runner.outcomes = {support::ScriptedRunner::Exit(
       platform::kPkexecDismissed, "Error executing command as another user: Request dismissed\n")};
-  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_},
-                                          [](const std::string&) { return false; });
+  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_});
   ShootAs("qt-not-recovered.png");
-  ResolveTo(Outcome::kNotRecovered, std::nullopt);
-  support::WriteFileBytes(hosts_path_, torn_);
-  const std::vector<std::string> names_before = HostsFolderNames();
-  ::testing::internal::CaptureStderr();
-  form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
-  ::testing::internal::GetCapturedStderr();
+  {
+    platform::Unprivileged user;
+    ASSERT_TRUE(user.ok());
+    ::testing::internal::CaptureStderr();
+    form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
+    ::testing::internal::GetCapturedStderr();
+  }
   widget_set_.Show(form());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox("Hosts文件上次保存时被中断, 未能恢复: "
-                                                 "Request dismissed. 完整的副本在: " +
-                                                 OldCopy() + " 和 " + NewCopy())));
+  EXPECT_THAT(TakeSeen(),
+              ElementsAre(MessageBox(
+                  "Hosts文件上次保存时被中断, 未能恢复: Request dismissed. 完整的副本在: " +
+                  old_copy + " 和 " + new_copy)));
   EXPECT_EQ(runner.calls.size(), 1u) << "consent is asked once, at start";
-  EXPECT_EQ(ViewLines(form().ListBoxhosts),
-            (std::vector<std::string>{"127.0.0.1 localhost", "127.0.0.1 ad"}));
-  EXPECT_EQ(FileBytes(), torn_);
+  EXPECT_EQ(ViewLines(form().ListBoxhosts), LinesOf(torn));
+  EXPECT_EQ(FileBytes(), torn);
   EXPECT_EQ(HostsFolderNames(), names_before);
   EXPECT_EQ(Saves(), 0);
   form_.reset();  // before the file system it was given
+}
+
+// After consent was refused at start, the next Add goes through the writer, whose save resolves
+// the record first: the file then holds what the save cut short was writing, not the torn lines
+// the list was loaded from, so the window loads it again, says so, and the Add goes into it.
+TEST_F(QtInterruptedSaveTest, AfterRefusedConsentTheNextAddGoesIntoTheRecoveredLines) {
+  CutASaveShort(Left::kTorn);
+  ::setenv("LINDAVAR_TEST_HOSTS_PATH", hosts_path_.c_str(), 1);
+  const std::unique_ptr<platform::ProgramRunner> real = platform::MakeProgramRunner();
+  support::ScriptedRunner runner;
+  const char* pkexec = "/usr/bin/pkexec";
+  const char* writer = "/usr/libexec/lindavar/lindavar-hosts-writer";
+  runner.runnable = {pkexec, writer};
+  runner.outcomes = {support::ScriptedRunner::Exit(platform::kPkexecDismissed)};
+  // Consent given from the second time on: the tests' build of the writer runs, as root.
+  runner.acts = [&](const support::ScriptedRunner::Call& call) {
+    if (runner.calls.size() < 2) return;
+    runner.outcomes.push_back(
+        real->Run({LINDAVAR_TEST_WRITER}, {call.input}, std::chrono::seconds(60)));
+  };
+  // The user's own look, which may not write.
+  files_.ResolveNextBy([](const std::string&) {
+    platform::InterruptedSave found;
+    found.outcome = platform::InterruptedSave::Outcome::kNotRecovered;
+    found.reason = "Permission denied";
+    return found;
+  });
+  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_},
+                                          [](const std::string&) { return false; });
+  form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
+  widget_set_.Show(form());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+  ASSERT_EQ(TakeSeen().size(), 1u);
+
+  TypeInto(form().hostsData, "127.0.0.1 added.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
+  std::vector<std::string> lines = LinesOf(new_);
+  lines.push_back("127.0.0.1 added.example");
+  EXPECT_EQ(ViewLines(form().ListBoxhosts), lines);
+  EXPECT_EQ(FileBytes(), new_ + "127.0.0.1 added.example\n");
+  bool former_kept = false;
+  for (const std::string& name : HostsFolderNames()) {
+    if (name.starts_with("hosts.lindavar-backup-")) {
+      former_kept = former_kept || support::ReadFileBytes(tmp_.File(name)) == former_;
+    }
+  }
+  EXPECT_TRUE(former_kept) << "the bytes before the save cut short are kept as a backup";
+  EXPECT_EQ(Copy("hosts.lindavar-old-"), "");
+  EXPECT_EQ(Copy("hosts.lindavar-new-"), "");
+  form_.reset();  // before the file system it was given
+  ::unsetenv("LINDAVAR_TEST_HOSTS_PATH");
 }
 
 // --- A million lines ---
