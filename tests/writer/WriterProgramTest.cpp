@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "../platform/PosixScopes.h"
+#include "core/ContentHash.h"
+#include "platform/BesideTheFile.h"
 #include "platform/Platform.h"
 #include "platform/posix/HostsWriterProtocol.h"
 #include "platform/posix/ProgramRunner.h"
@@ -249,6 +252,44 @@ TEST_F(WriterProgramTest, AResolutionAloneSaysWhatItFoundAndWritesNothing) {
   EXPECT_EQ(outcome.standard_error, "none\n");
   EXPECT_EQ(ReadFileBytes(Hosts()), kFormer);
   EXPECT_EQ(dir_.Names(), Names{"hosts"});
+}
+
+// A save cut short in place leaves a record and whole copies beside the file: the writer's save
+// resolves it first (the file finished from the new copy, the bytes before kept as a backup,
+// never the torn ones), and so does its resolution alone.
+TEST_F(WriterProgramTest, TheWritersSaveAndResolutionFinishASaveCutShortFirst) {
+  const std::string former(2 * kFileChunk + 10, 'f');
+  const std::string written(3 * kFileChunk, 'w');
+  const std::string torn = written.substr(0, kFileChunk) + former.substr(kFileChunk);
+  const auto leave_torn = [&] {
+    WriteFileBytes(Hosts(), torn);
+    WriteFileBytes(dir_.File("hosts.lindavar-old-20240301-101010"), former);
+    WriteFileBytes(dir_.File("hosts.lindavar-new-20240301-101010"), written);
+    WriteFileBytes(
+        dir_.File(SaveRecordName("hosts")),
+        SaveRecordText(
+            {{former.size(), ContentHash::Of(former), "hosts.lindavar-old-20240301-101010"},
+             {written.size(), ContentHash::Of(written), "hosts.lindavar-new-20240301-101010"}}));
+  };
+  const auto only_a_backup_of_the_former_bytes = [&] {
+    const Names names = dir_.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(names[1].starts_with("hosts.lindavar-backup-")) << names[1];
+    EXPECT_TRUE(ReadFileBytes(dir_.File(names[1])) == former);
+  };
+
+  leave_torn();
+  EXPECT_EQ(Write(Framed(kNew)).exit_code, kWriterDone);
+  EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
+  only_a_backup_of_the_former_bytes();
+
+  for (const std::string& name : dir_.Names()) std::remove(dir_.File(name).c_str());
+  leave_torn();
+  WriterRequest asked;
+  asked.resolve_only = true;
+  EXPECT_EQ(Write(WriterInputHeader(asked)).exit_code, kWriterDone);
+  EXPECT_TRUE(ReadFileBytes(Hosts()) == written);
+  only_a_backup_of_the_former_bytes();
 }
 
 TEST(WriterResolvedLinesTest, EveryOutcomeComesBackAsItWasSaid) {
