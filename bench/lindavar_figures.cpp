@@ -564,6 +564,25 @@ std::string ThirtyStarKeyword() {
   return keyword + 'z';
 }
 
+// What the start pays, before the load, to look for the record of a save cut short beside the
+// file when there is none (the usual case): one look, nothing read, whatever the file's size.
+Figure StartResolveFigure(const BenchFolder& folder, const RunOptions& options) {
+  const auto files = platform::MakeFileSystem();
+  const std::string hosts = folder.File("hosts");
+  constexpr int kLooksPerSample = 1000;
+  std::vector<double> samples;
+  for (int r = 0; r < 3 * options.repeats; ++r) {
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < kLooksPerSample; ++i) {
+      Check(
+          files->ResolveInterruptedSave(hosts).outcome == platform::InterruptedSave::Outcome::kNone,
+          "no record beside the file");
+    }
+    samples.push_back(MillisecondsSince(start) / kLooksPerSample);
+  }
+  return {"start_resolve", Median(samples), "ms", -1, 0.5, "no_record:one_look"};
+}
+
 // The many-star keyword against a plain one, each through the search handler on a list of
 // that one entry.
 Figure StarsFigure(const RunOptions& options) {
@@ -661,6 +680,7 @@ int Run(const RunOptions& options) {
   }
   if (wanted("save_check")) Print(SaveCheckFigure(bench, folder, options));
   if (wanted("backup")) Print(BackupFigure(folder, options, original));
+  if (wanted("start_resolve")) Print(StartResolveFigure(folder, options));
   if (wanted("stars30")) Print(StarsFigure(options));
   if (wanted("stars_50000")) {
     for (const Figure& figure : ManyStarsFigures(bench, options)) Print(figure);
