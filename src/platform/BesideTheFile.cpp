@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lindavar::platform {
 
 namespace {
@@ -65,6 +69,35 @@ std::optional<SaveRecord::Side> ParseSide(std::string_view line, std::string_vie
   return side;
 }
 
+// The local time of `when` in the system's time zone. On Windows the system is asked, not the C
+// library, whose localtime_s reads a TZ variable it cannot parse (wine's "Asia/Shanghai") as UTC.
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+#ifdef _WIN32
+  constexpr ULONGLONG kTicksPerSecond = 10'000'000;
+  constexpr ULONGLONG kSecondsFrom1601To1970 = 11'644'473'600;
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = (static_cast<ULONGLONG>(when) + kSecondsFrom1601To1970) * kTicksPerSecond;
+  const FILETIME utc_file{ticks.LowPart, ticks.HighPart};
+  SYSTEMTIME utc;
+  SYSTEMTIME shown;
+  if (!FileTimeToSystemTime(&utc_file, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &shown)) {
+    localtime_s(&local, &when);
+    return local;
+  }
+  local.tm_year = shown.wYear - 1900;
+  local.tm_mon = shown.wMonth - 1;
+  local.tm_mday = shown.wDay;
+  local.tm_hour = shown.wHour;
+  local.tm_min = shown.wMinute;
+  local.tm_sec = shown.wSecond;
+#else
+  localtime_r(&when, &local);
+#endif
+  return local;
+}
+
 }  // namespace
 
 bool IsBackupName(std::string_view name, std::string_view file_name) {
@@ -109,12 +142,7 @@ std::optional<SaveRecord> ParseSaveRecord(std::string_view text) {
 }
 
 std::string KeptCopyName(std::string_view file_name, KeptCopy kind, std::time_t when) {
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &when);
-#else
-  localtime_r(&when, &local);
-#endif
+  const std::tm local = LocalTime(when);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);

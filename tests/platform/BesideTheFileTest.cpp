@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -13,6 +15,10 @@
 
 #include "platform/Platform.h"
 #include "support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace lindavar::platform {
 namespace {
@@ -39,6 +45,25 @@ TEST(BesideTheFileTest, AKeptCopyIsNamedByItsKindAndTheLocalTime) {
   EXPECT_EQ(KeptCopyName("hosts", KeptCopy::kNew, when + 60), "hosts.lindavar-new-20240309-070604");
   EXPECT_EQ(TemporaryPrefix("hosts"), ".hosts.lindavar-");
 }
+
+#ifdef _WIN32
+// The stamp is the time the system's clock shows, whatever the C library makes of TZ (ctest runs
+// this once more with TZ=Asia/Shanghai, which wine's C library misreads as UTC).
+TEST(BesideTheFileTest, AStampIsTheTimeTheSystemShows) {
+  std::string stamp;
+  std::string shown;
+  for (int attempt = 0; attempt < 3 && (shown.empty() || stamp != shown); ++attempt) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    stamp = KeptCopyName("hosts", KeptCopy::kBackup, std::time(nullptr));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    shown = "hosts.lindavar-backup-" + std::string(text);  // unless the second changed between
+  }
+  EXPECT_EQ(stamp, shown);
+}
+#endif
 
 TEST(BesideTheFileTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
   const Names names = {
