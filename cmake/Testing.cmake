@@ -15,6 +15,19 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# lindavar_run_test(TEST PROGRAM arg...): one run of a test program, registered with ctest as
+# TEST. Under wine a program is counted by its own summary, not by its exit code alone.
+function(lindavar_run_test test program)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    add_test(NAME ${test}
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/gtest_summary.sh
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}> ${ARGN})
+  else()
+    add_test(NAME ${test} COMMAND ${program} ${ARGN})
+  endif()
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+endfunction()
+
 # lindavar_add_test(NAME source... LIBS lib...): one test program, registered with ctest as one
 # test (under wine each start of a program costs a second, so we do not split per case).
 function(lindavar_add_test name)
@@ -24,13 +37,5 @@ function(lindavar_add_test name)
   if(CMAKE_CROSSCOMPILING)
     target_link_libraries(${name} PRIVATE -mconsole)
   endif()
-  if(CMAKE_CROSSCOMPILING_EMULATOR)
-    # Under wine a program is counted by its own summary, not by its exit code alone.
-    add_test(NAME ${name}
-             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/gtest_summary.sh
-                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_brief=1)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  lindavar_run_test(${name} ${name} --gtest_brief=1)
 endfunction()
