@@ -133,10 +133,6 @@ TEST_F(SaveCheckTest, AFileThatWasMissingIsCreatedUnlessAnotherProgramMadeOne) {
   EXPECT_EQ(ReadFileBytes(Hosts()), kOther);
 }
 
-#ifdef _WIN32
-// Windows only for now: the POSIX save still checks before it makes the backup, and takes a file
-// that already holds its bytes for another program's.
-
 // Runs `act` once, just before the save's first attempt at `step`.
 class ActBefore final : public FaultHook {
  public:
@@ -205,7 +201,6 @@ TEST_F(SaveCheckTest, AFileThatAlreadyHoldsTheSavesBytesIsSaved) {
     EXPECT_EQ(dir_.Names(), Names{"hosts"}) << "no temporary, and no backup of these bytes";
   }
 }
-#endif
 
 // The backup names a time between the save's start and its end.
 bool NamesATimeOfTheSave(const std::string& name, std::time_t start) {
