@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -592,6 +593,74 @@ TEST_F(GuiTest, AnotherProgramsChangeIsLoadedAndToldBeforeAnAddAndADelete) {
   EXPECT_EQ(FileBytes(), at_start);
   EXPECT_EQ(NativeCount(form().ListBoxhosts), 2);
   EXPECT_EQ(Panel(), L"2条数据");
+}
+
+// --- The window follows the file ---
+
+std::wstring LoadText(int entries) {
+  return L"Hosts文件大约有" + std::to_wstring(entries) +
+         L"条数据 【WinVista/Win7 下用户请以管理员身份运行.】";
+}
+
+class FollowTest : public GuiTest {
+ protected:
+  // The program's loop as it runs while the window is idle: the messages, then a wait for input
+  // or a watched folder's change; until `done` holds or `limit_ms` pass.
+  bool IdleUntil(const std::function<bool()>& done, int limit_ms) {
+    const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(limit_ms);
+    for (;;) {
+      Pump(Form());
+      if (done()) return true;
+      if (GetTickCount64() >= until) return false;
+      widgets_.WaitForInputOrChange(20);
+    }
+  }
+  void IdleFor(int ms) {
+    IdleUntil([] { return false; }, ms);
+  }
+};
+
+// Another program writes the file in place, then replaces it by a rename: within a second of
+// each the list and the load text show it, with no box.
+TEST_F(FollowTest, AnotherProgramsChangeShowsWithinASecondWithoutABox) {
+  StartWithFile("127.0.0.1 localhost\r\n0.0.0.0 ads.example\r\n");
+  BoxWatcher watcher;
+  WriteFileBytes(HostsPath(), "127.0.0.1 localhost\r\n10.8.0.1 vpn.example\r\n");
+  EXPECT_TRUE(
+      IdleUntil([&] { return form().ListBoxhosts->Row(1) == "10.8.0.1 vpn.example"; }, 1000));
+  EXPECT_EQ(NativeCount(form().ListBoxhosts), 2);
+  EXPECT_EQ(Panel(), LoadText(2));
+  const std::string beside = HostsPath() + ".new";
+  WriteFileBytes(beside, "# replaced\r\n127.0.0.1 localhost\r\n10.8.0.1 vpn.example\r\n");
+  ASSERT_TRUE(MoveFileExA(beside.c_str(), HostsPath().c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(IdleUntil([&] { return NativeCount(form().ListBoxhosts) == 3; }, 1000));
+  EXPECT_EQ(Panel(), LoadText(3));
+  EXPECT_TRUE(watcher.seen().empty());
+}
+
+// The program's own save is no change: its count text stays (a reload would show the load
+// text). A change while a box is open is not taken under the box, but once it has closed.
+TEST_F(FollowTest, NoReloadForTheOwnSaveAndNoneUnderABoxUntilItCloses) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  Type(form().hostsData, L"127.0.0.1 b.example");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  IdleFor(300);
+  EXPECT_EQ(Panel(), L"2条数据");
+
+  const std::string other = "127.0.0.1 localhost\r\n10.8.0.1 vpn.example\r\n0.0.0.0 c.example\r\n";
+  Type(form().hostsData, L"");
+  {
+    BoxWatcher watcher;
+    WriteFileBytes(HostsPath(), other);
+    Press(form().ButtonSeQingWangZhiTianJia);  // asks for an address; the box's loop runs
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, kAskForAddress);
+    EXPECT_EQ(NativeCount(form().ListBoxhosts), 2);
+    EXPECT_TRUE(IdleUntil([&] { return NativeCount(form().ListBoxhosts) == 3; }, 1000));
+    EXPECT_EQ(watcher.seen().size(), 1u);
+  }
+  EXPECT_EQ(Panel(), LoadText(3));
+  EXPECT_EQ(FileBytes(), other);
 }
 
 TEST_F(GuiTest, TypedChineseTextReachesTheEntryInTheAnsiCodePage) {

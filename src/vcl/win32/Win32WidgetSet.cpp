@@ -1,5 +1,6 @@
-// The front end's entry points: attaching a form, the two boxes, and the message loop with the
-// dialog manager's keyboard handling (Tab and the arrow keys between controls).
+// The front end's entry points: attaching a form, the two boxes, the file watches, and the
+// message loop with the dialog manager's keyboard handling (Tab and the arrow keys between
+// controls), which waits for the watches' events beside the input.
 #include "vcl/win32/Win32WidgetSet.h"
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include "vcl/Idle.h"
 #include "vcl/win32/ApplicationWindow.h"
 #include "vcl/win32/BoxWindows.h"
+#include "vcl/win32/FolderWatch.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/ImeSwitcher.h"
 
@@ -56,6 +58,22 @@ void Win32WidgetSet::ShowErrorBox(const std::string& text) {
   win32::ShowErrorBox(static_cast<HWND>(OwnerWindow()), text);
 }
 
+std::unique_ptr<FileWatchPeer> Win32WidgetSet::WatchFile(const std::string& path,
+                                                         const std::function<void()>& changed) {
+  return FolderWatch::Make(path, changed, watches_);
+}
+
+void Win32WidgetSet::WaitForInputOrChange(unsigned long milliseconds) {
+  std::vector<HANDLE> events;
+  events.reserve(watches_.size());
+  for (const FolderWatch* watch : watches_) events.push_back(watch->event());
+  const DWORD woken = MsgWaitForMultipleObjectsEx(static_cast<DWORD>(events.size()), events.data(),
+                                                  milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + events.size()) {
+    watches_[woken - WAIT_OBJECT_0]->Signalled();
+  }
+}
+
 void Win32WidgetSet::Show(TForm& form) {
   if (form.Peer() == nullptr) AttachForm(form);
   if (&form == main_form_) application_->Show();
@@ -76,7 +94,8 @@ int Win32WidgetSet::Run(TForm& main_form) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
     }
-    if (!Idle().RunSlice()) WaitMessage();
+    // A folder's change is looked for between idle slices too, without waiting.
+    WaitForInputOrChange(Idle().RunSlice() ? 0 : INFINITE);
   }
 }
 

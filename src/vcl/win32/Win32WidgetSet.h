@@ -1,9 +1,11 @@
 // The Win32 front end of our class library: attaches native windows to a form, shows the
-// program's boxes, and runs the message loop.
+// program's boxes, watches files, and runs the message loop.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vcl/Forms.h"
 #include "vcl/Peer.h"
@@ -11,6 +13,7 @@
 namespace lindavar::win32 {
 
 class ApplicationWindow;
+class FolderWatch;
 class ImeSwitcher;
 
 class Win32WidgetSet : public WidgetSet {
@@ -23,10 +26,16 @@ class Win32WidgetSet : public WidgetSet {
   void ShowErrorBox(const std::string& text) override;
   int Run(TForm& main_form) override;
   void TitleChanged(const std::string& title) override;
+  std::unique_ptr<FileWatchPeer> WatchFile(const std::string& path,
+                                           const std::function<void()>& changed) override;
 
   // Shows an attached form as Run does, without running a loop (for tests that drive the
   // window themselves).
   void Show(TForm& form);
+  // Waits at most `milliseconds` for input or a change of a watched folder, and reports a
+  // watch's change; Run's loop waits so whenever no message is left (for tests that drive the
+  // window themselves, as their loop waits).
+  void WaitForInputOrChange(unsigned long milliseconds);
 
  private:
   void* OwnerWindow() const;
@@ -35,6 +44,7 @@ class Win32WidgetSet : public WidgetSet {
   // Made with the main form, which it owns; the program's button on the taskbar.
   std::unique_ptr<ApplicationWindow> application_;
   TForm* main_form_ = nullptr;
+  std::vector<FolderWatch*> watches_;  // each listed by itself while it lives
 };
 
 }  // namespace lindavar::win32
