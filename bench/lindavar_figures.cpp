@@ -503,6 +503,45 @@ Figure SaveCheckFigure(Bench& bench, const BenchFolder& folder, const RunOptions
   return {"save_check", Median(added), "ms", -1, 2, "hash_of_the_streamed_bytes+stat"};
 }
 
+// A change another program made, taken by the watch's event while the window is idle: the file
+// read, compared with the one held and loaded as Load loads it. Timed against Load itself in the
+// same process on the same file, alternately; between samples (outside the timing) the file is
+// written again with its last line changed, so that every reload is a real one.
+std::vector<Figure> ReloadFigures(Bench& bench, const BenchFolder& folder,
+                                  const RunOptions& options, const std::string& original) {
+  auto form = bench.NewLoadedForm();
+  const std::string hosts = folder.File("hosts");
+  std::string changed = original;
+  std::size_t end = changed.size();  // the end of the last line, before its line end
+  while (end > 0 && (changed[end - 1] == '\n' || changed[end - 1] == '\r')) --end;
+  Check(end > 0, "a file to change");
+  changed[end - 1] = changed[end - 1] == 'x' ? 'y' : 'x';
+  std::vector<double> reloads, loads, unchanged;
+  for (int r = 0; r < options.repeats; ++r) {
+    const std::string& now = r % 2 == 0 ? changed : original;
+    WriteFile(hosts, now);
+    const Clock::time_point reload_start = Clock::now();
+    form->HostsWatch.Changed();
+    reloads.push_back(MillisecondsSince(reload_start));
+    const std::string_view last_entry = form->Entries()[form->Entries().size() - 1];
+    Check(!last_entry.empty() && last_entry.back() == now[end - 1],
+          "the reload took the changed file");
+    const Clock::time_point load_start = Clock::now();
+    form->ButtonJiaZai->Click();
+    loads.push_back(MillisecondsSince(load_start));
+    // The event with the file as the form holds it (after its own save, or a mere touch).
+    const Clock::time_point unchanged_start = Clock::now();
+    form->HostsWatch.Changed();
+    unchanged.push_back(MillisecondsSince(unchanged_start));
+  }
+  WriteFile(hosts, original);
+  CheckNoBoxes("the reload");
+  return {{"reload", Median(reloads), "ms", Median(loads), 1.5,
+           "watch_event_after_another_programs_change_vs_load_same_process"},
+          {"reload_unchanged", Median(unchanged), "ms", Median(loads), -1,
+           "watch_event_after_the_own_save:_read_and_hash,_nothing_taken;information"}};
+}
+
 // The run's backup, made by the first save of a run: a flush of the file, a second name for it
 // and a flush of its folder, timed from the file layer's step of the backup to its next step
 // (the rename), in saves of the file made each as the first of a run.
@@ -681,6 +720,9 @@ int Run(const RunOptions& options) {
   if (wanted("save_check")) Print(SaveCheckFigure(bench, folder, options));
   if (wanted("backup")) Print(BackupFigure(folder, options, original));
   if (wanted("start_resolve")) Print(StartResolveFigure(folder, options));
+  if (wanted("reload")) {
+    for (const Figure& figure : ReloadFigures(bench, folder, options, original)) Print(figure);
+  }
   if (wanted("stars30")) Print(StarsFigure(options));
   if (wanted("stars_50000")) {
     for (const Figure& figure : ManyStarsFigures(bench, options)) Print(figure);

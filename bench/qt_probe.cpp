@@ -6,9 +6,12 @@
 //   qt_probe search FOLDER REPEATS    prints shown_ms= and headless_ms= (medians)
 //   qt_probe memory FOLDER            prints growth_kib= absolute_kib= indexed_kib=
 //   qt_probe shots FOLDER OUT         saves OUT/qt-page1.png and OUT/qt-page2.png (both pages)
+//   qt_probe idle FOLDER              prints with_watch= without_watch= (context switches
+//                                     in 2 s of idle loop, with the file watched and without)
 // FOLDER holds the file "hosts"; it is read, never written.
 #include <QApplication>
 #include <QListView>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -178,6 +182,52 @@ int Memory(const std::string& folder) {
   std::_Exit(0);
 }
 
+// The context switches of every thread of the process so far: each wakeup of a thread that slept
+// is one.
+long long ContextSwitches() {
+  long long switches = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.find("ctxt_switches:") != std::string::npos) {
+        switches += std::atoll(line.c_str() + line.find(':') + 1);
+      }
+    }
+  }
+  return switches;
+}
+
+// The loop left idle for 2 s (a timer ends it, one wakeup), its idle work done beforehand.
+long long IdleSwitches() {
+  QApplication::processEvents();
+  const long long before = ContextSwitches();
+  QTimer::singleShot(2000, [] { QApplication::quit(); });
+  QApplication::exec();
+  return ContextSwitches() - before;
+}
+
+int IdleWakeups(const std::string& folder) {
+  Program program(folder, true);
+  ShowPainted(program.widget_set, *program.form);
+  FinishIdleWork();
+  if (!program.form->HostsWatch.Watching()) {
+    std::fprintf(stderr, "qt_probe: the hosts file is not watched\n");
+    return 2;
+  }
+  // The first idle times after the start take the window system's late events: not counted.
+  IdleSwitches();
+  IdleSwitches();
+  const std::string path = program.form->HostsWatch.Path();
+  program.form->HostsWatch.SetPath("");
+  const long long unwatched = IdleSwitches();
+  program.form->HostsWatch.SetPath(path);
+  const long long watched = IdleSwitches();
+  std::printf("with_watch=%lld without_watch=%lld\n", watched, unwatched);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 int Shots(const std::string& folder, const std::string& out) {
   Program program(folder, true);
   ShowPainted(program.widget_set, *program.form);
@@ -195,7 +245,7 @@ int Shots(const std::string& folder, const std::string& out) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: qt_probe start|search|memory|shots FOLDER [LAUNCH_NS|REPEATS|OUT]\n");
+                 "usage: qt_probe start|search|memory|shots|idle FOLDER [LAUNCH_NS|REPEATS|OUT]\n");
     return 2;
   }
   const long long launch_ns = RealtimeNs();
@@ -210,5 +260,6 @@ int main(int argc, char** argv) {
   if (mode == "search") return Search(folder, argc > 3 ? std::atoi(argv[3]) : 7);
   if (mode == "memory") return Memory(folder);
   if (mode == "shots" && argc > 3) return Shots(folder, argv[3]);
+  if (mode == "idle") return IdleWakeups(folder);
   return 2;
 }
