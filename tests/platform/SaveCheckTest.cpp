@@ -15,7 +15,7 @@
 
 #include "core/ContentHash.h"
 #include "core/Exceptions.h"
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 #include "platform/Platform.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/SystemErrors.h"

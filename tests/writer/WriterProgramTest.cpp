@@ -16,7 +16,7 @@
 
 #include "../platform/PosixScopes.h"
 #include "core/ContentHash.h"
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 #include "platform/Platform.h"
 #include "platform/posix/HostsWriterProtocol.h"
 #include "platform/posix/ProgramRunner.h"

@@ -22,7 +22,7 @@
 
 #include "core/ContentHash.h"
 #include "core/Exceptions.h"
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 #include "platform/Platform.h"
 #include "platform/posix/FileLabels.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/ContentHash.h"
 #include "core/Exceptions.h"
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 #include "platform/Platform.h"
 #include "platform/win32/Wide.h"
 

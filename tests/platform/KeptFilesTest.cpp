@@ -1,7 +1,7 @@
 // The files a save keeps or leaves beside the hosts file: the kept copies' names, the backups
 // past the newest few, and the temporary files of saves that died, which the next save removes
 // once they are old enough.
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
   return std::mktime(&local);
 }
 
-TEST(BesideTheFileTest, AKeptCopyIsNamedByItsKindAndTheLocalTime) {
+TEST(KeptFilesTest, AKeptCopyIsNamedByItsKindAndTheLocalTime) {
   const std::time_t when = LocalTime(2024, 3, 9, 7, 5, 4);
   EXPECT_EQ(KeptCopyName("hosts", KeptCopy::kBackup, when),
             "hosts.lindavar-backup-20240309-070504");
@@ -49,7 +49,7 @@ TEST(BesideTheFileTest, AKeptCopyIsNamedByItsKindAndTheLocalTime) {
 #ifdef _WIN32
 // The stamp is the time the system's clock shows, whatever the C library makes of TZ (ctest runs
 // this once more with TZ=Asia/Shanghai, which wine's C library misreads as UTC).
-TEST(BesideTheFileTest, AStampIsTheTimeTheSystemShows) {
+TEST(KeptFilesTest, AStampIsTheTimeTheSystemShows) {
   std::string stamp;
   std::string shown;
   for (int attempt = 0; attempt < 3 && (shown.empty() || stamp != shown); ++attempt) {
@@ -65,7 +65,7 @@ TEST(BesideTheFileTest, AStampIsTheTimeTheSystemShows) {
 }
 #endif
 
-TEST(BesideTheFileTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
+TEST(KeptFilesTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
   const Names names = {
       "hosts.lindavar-backup-20240102-000000",     "hosts.lindavar-backup-20231231-235959",
       "hosts.lindavar-backup-20240101-120000",     "hosts",
@@ -82,7 +82,7 @@ TEST(BesideTheFileTest, TheBackupsBeyondTheNewestAreTheOldestOfThatFileAlone) {
 // The record of a save written in place reads back as it was written, and only such a text is
 // taken for one: a record cut short, with a number that is not plain, or naming a copy outside
 // the folder, tells nothing.
-TEST(BesideTheFileTest, ASaveRecordReadsBackAndNothingElseIsTakenForOne) {
+TEST(KeptFilesTest, ASaveRecordReadsBackAndNothingElseIsTakenForOne) {
   const SaveRecord record{{2097176, 18446744073709551615ULL, "hosts.lindavar-old-20240301-101010"},
                           {0, 7, "hosts.lindavar-backup-20240301-101010"}};
   const std::string text = SaveRecordText(record);
@@ -110,7 +110,7 @@ TEST(BesideTheFileTest, ASaveRecordReadsBackAndNothingElseIsTakenForOne) {
 // A save removes its own kind's temporary files that are older than a save ever takes, and
 // nothing else: not a fresh one (another instance may be saving), not another file's, not a
 // kept copy, not a folder.
-TEST(BesideTheFileTest, ASaveRemovesOnlyItsOwnOldLeftovers) {
+TEST(KeptFilesTest, ASaveRemovesOnlyItsOwnOldLeftovers) {
   namespace fs = std::filesystem;
   support::TempDir dir;
   const std::string hosts = dir.File("hosts");

@@ -1,5 +1,5 @@
 // The kept files' names, from the local time, and the backups past the newest few.
-#include "platform/BesideTheFile.h"
+#include "platform/KeptFiles.h"
 
 #include <algorithm>
 #include <charconv>

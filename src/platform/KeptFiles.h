@@ -1,6 +1,6 @@
-// The names of the files a save keeps beside the hosts file: the backups of each run's first
-// state (the newest kBackupsKept of them kept), the copies that guard a write in place, and the
-// temporary files, which a save that died may have left behind.
+// The files a save keeps beside the hosts file and their names: the backups of each run's first
+// state (the newest kBackupsKept of them kept), the copies and the record that guard a write in
+// place, and the temporary files, which a save that died may have left behind.
 #pragma once
 
 #include <cstdint>
