@@ -6,6 +6,9 @@
 //   qt_probe search FOLDER REPEATS    prints shown_ms= and headless_ms= (medians)
 //   qt_probe memory FOLDER            prints growth_kib= absolute_kib= indexed_kib=
 //   qt_probe shots FOLDER OUT         saves OUT/qt-page1.png and OUT/qt-page2.png (both pages)
+//   qt_probe show FOLDER [box]        shows the window (and over it, with "box", the box of an
+//                                     Add of the sample entry) until it is ended, for pictures
+//                                     taken by the compositor (scripts/wayland-shots.sh)
 //   qt_probe idle FOLDER              prints with_watch= without_watch= (context switches
 //                                     in 2 s of idle loop, with the file watched and without)
 // FOLDER holds the file "hosts"; it is read, never written.
@@ -228,6 +231,17 @@ int IdleWakeups(const std::string& folder) {
   std::_Exit(0);
 }
 
+int ShowUntilEnded(const std::string& folder, bool box) {
+  Program program(folder, true);
+  ShowPainted(program.widget_set, *program.form);
+  if (box) {
+    QTimer::singleShot(300, [&program] {
+      Application().Dispatch([&program] { program.form->ButtonSeQingWangZhiTianJia->Click(); });
+    });
+  }
+  return QApplication::exec();
+}
+
 int Shots(const std::string& folder, const std::string& out) {
   Program program(folder, true);
   ShowPainted(program.widget_set, *program.form);
@@ -244,8 +258,9 @@ int Shots(const std::string& folder, const std::string& out) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: qt_probe start|search|memory|shots|idle FOLDER [LAUNCH_NS|REPEATS|OUT]\n");
+    std::fprintf(
+        stderr,
+        "usage: qt_probe start|search|memory|shots|idle|show FOLDER [LAUNCH_NS|REPEATS|OUT]\n");
     return 2;
   }
   const long long launch_ns = RealtimeNs();
@@ -261,5 +276,6 @@ int main(int argc, char** argv) {
   if (mode == "memory") return Memory(folder);
   if (mode == "shots" && argc > 3) return Shots(folder, argv[3]);
   if (mode == "idle") return IdleWakeups(folder);
+  if (mode == "show") return ShowUntilEnded(folder, argc > 3 && std::string(argv[3]) == "box");
   return 2;
 }

@@ -49,5 +49,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Chinese, and a desktop set up in another language may have no font that shows it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "pkexec, polkitd, fonts-wqy-microhei | fonts-wqy-zenhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+# Without Qt's Wayland platform plugin a Wayland session (GNOME's default) runs the window through
+# XWayland, upscaled and blurred on a scaled screen.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, qt6-wayland")
 include(CPack)

@@ -13,7 +13,10 @@ want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       # the window.
       qt6-base-dev qt6-qpa-plugins libfontconfig-dev libxkbcommon-x11-0 x11-utils
       # The accessibility tests' AT-SPI bus in a private D-Bus session.
-      at-spi2-core dbus-daemon)
+      at-spi2-core dbus-daemon
+      # The window under a Wayland compositor (scripts/wayland-shots.sh): weston's headless
+      # backend and Qt's Wayland platform plugin.
+      weston qt6-wayland)
 
 missing=()
 for p in "${want[@]}"; do

@@ -75,6 +75,11 @@ done
 # Every text of the window is Chinese: without a font that has it, each is a row of empty boxes.
 check "Depends names a Chinese font (fonts-wqy-microhei or an alternative)" \
   grep -qE "(^|, )fonts-wqy-microhei( \| fonts-[a-z0-9-]+)*(,|\$)" <<<"$depends"
+recommends=$(field Recommends)
+echo "     Recommends: $recommends"
+# GNOME's default session is Wayland: the plugin makes the window a native Wayland one.
+check "Depends or Recommends names qt6-wayland (Qt's Wayland platform plugin)" \
+  grep -qE "(^|, )qt6-wayland( |,|\$)" <<<"$depends, $recommends"
 description=$(field Description)
 check "the description has no list separators at its lines' starts" \
   test -z "$(grep '^ *;' <<<"$description")"

@@ -526,6 +526,33 @@ TEST_F(QtGuiTest, AFailedSaveShowsTheErrorBoxWithTheStopIconAndKeepsTheLine) {
   EXPECT_EQ(ShownPanel(), apptest::LoadText(1));  // the count text was not reached
 }
 
+// Every box is the window's own (its transient parent, which a Wayland compositor places it
+// over), also while another window has the focus; and the window that may not be maximised goes
+// back when a frame drawn by the toolkit (Wayland's) asks for it.
+TEST_F(QtGuiTest, EveryBoxIsTheWindowsOwnAndTheWindowIsNeverMaximised) {
+  StartShown("a\r\n");
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  std::vector<QWindow*> parents;
+  on_box_ = [&](QDialog* box) {
+    parents.push_back(box->windowHandle() != nullptr ? box->windowHandle()->transientParent()
+                                                     : nullptr);
+    QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+  };
+  Click(form().ButtonSeQingWangZhiTianJia);  // the sample entry: a message box
+  files_.FailNextCreate(support::AccessDeniedCode());
+  TypeInto(form().hostsData, "b");
+  Click(form().ButtonSeQingWangZhiTianJia);  // a failed save: the error box
+  EXPECT_THAT(parents, ElementsAre(Window()->windowHandle(), Window()->windowHandle()));
+  EXPECT_EQ(TakeSeen().size(), 2u);
+
+  Window()->setWindowState(Qt::WindowMaximized);
+  QApplication::processEvents();
+  EXPECT_FALSE(Window()->windowState().testFlag(Qt::WindowMaximized));
+}
+
 // --- Selection and delete ---
 
 TEST_F(QtGuiTest, ShiftAndCtrlClicksSelectByTheListBoxRulesAndDeleteRemovesThem) {

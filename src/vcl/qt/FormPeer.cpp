@@ -27,8 +27,23 @@ namespace {
 // The main window, a window to assistive technologies (a plain top-level widget is a pane).
 class FormWindow : public QWidget, public AccessibleWidget {
  public:
-  using QWidget::QWidget;
+  FormWindow(Qt::WindowFlags flags, bool maximizable)
+      : QWidget(nullptr, flags), maximizable_(maximizable) {}
   QAccessible::Role AccessibleRole() const override { return QAccessible::Window; }
+
+ protected:
+  // Where the frame is drawn by the toolkit itself (Qt's decoration on Wayland), its maximise
+  // button does not follow the window's flags: a window that may not be maximised goes back.
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange && !maximizable_ &&
+        windowState().testFlag(Qt::WindowMaximized)) {
+      setWindowState(windowState() & ~Qt::WindowMaximized);
+    }
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  bool maximizable_;
 };
 
 // Re-aligns a container's children whenever its widget gets a new size (a page gets its size
@@ -125,7 +140,7 @@ QWidget* FormPeer::Make(QWidget* parent) {
     if (icons.minimize) flags |= Qt::WindowMinimizeButtonHint;
     if (icons.maximize) flags |= Qt::WindowMaximizeButtonHint;
   }
-  auto* window = new FormWindow(nullptr, flags);
+  auto* window = new FormWindow(flags, flags.testFlag(Qt::WindowMaximizeButtonHint));
   window->setObjectName(Utf8ToQString(form_.Name()));
   window->setAttribute(Qt::WA_DeleteOnClose, false);
   window->resize(ClientSize());

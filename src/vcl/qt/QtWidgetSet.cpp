@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <climits>
 #include <functional>
@@ -117,6 +118,17 @@ class FirstPaintWatch : public QObject {
   std::function<void()> painted_;
 };
 
+// The box is the window's own (its transient parent), whichever window is active: a compositor
+// that places windows itself (Wayland's) then puts it over the window, never at a place of its
+// own choosing.
+void AttachToOwner(QDialog& box, QWidget* owner) {
+  if (owner == nullptr) return;
+  box.winId();  // the native window, made now so that it can be given its parent before it shows
+  if (box.windowHandle() != nullptr && owner->windowHandle() != nullptr) {
+    box.windowHandle()->setTransientParent(owner->windowHandle());
+  }
+}
+
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
@@ -155,12 +167,12 @@ void QtWidgetSet::AttachForm(TForm& form) {
 }
 
 QWidget* QtWidgetSet::OwnerWindow() const {
-  if (QWidget* active = QApplication::activeWindow()) return active;
   return main_form_ != nullptr ? static_cast<QWidget*>(main_form_->Handle()) : nullptr;
 }
 
 void QtWidgetSet::ShowMessage(const std::string& text) {
   MessageBox box(Utf8ToQString(Application().Title()), text, OwnerWindow());
+  AttachToOwner(box, OwnerWindow());
   box.exec();
 }
 
@@ -169,6 +181,7 @@ void QtWidgetSet::ShowErrorBox(const std::string& text) {
                   QMessageBox::Ok, OwnerWindow());
   box.setObjectName(kErrorBoxName);
   box.setTextFormat(Qt::PlainText);
+  AttachToOwner(box, OwnerWindow());
   box.exec();
 }
 
