@@ -4,8 +4,7 @@
 // the program minimises this window and hides the windows it owns; restoring it (from the
 // taskbar, the switcher or its system menu) shows them again and hands the activation on.
 #include "vcl/win32/ApplicationWindow.h"
-
-#include "vcl/win32/Win32Text.h"
+#include "platform/win32/Wide.h"
 
 namespace lindavar::win32 {
 
@@ -58,7 +57,7 @@ std::vector<HWND> OwnedWindows(HWND owner) {
 
 ApplicationWindow::ApplicationWindow(const std::string& title) {
   RegisterApplicationClass();
-  hwnd_ = CreateWindowExW(0, kApplicationClass, Utf8ToWide(title).c_str(),
+  hwnd_ = CreateWindowExW(0, kApplicationClass, platform::WideFromUtf8(title).c_str(),
                           WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                           GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
                           0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -82,7 +81,7 @@ ApplicationWindow::~ApplicationWindow() {
 }
 
 void ApplicationWindow::SetTitle(const std::string& title) {
-  if (hwnd_ != nullptr) SetWindowTextW(hwnd_, Utf8ToWide(title).c_str());
+  if (hwnd_ != nullptr) SetWindowTextW(hwnd_, platform::WideFromUtf8(title).c_str());
 }
 
 void ApplicationWindow::Show() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/win32/Wide.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/win32/Win32Text.h"
@@ -54,9 +55,9 @@ LRESULT CALLBACK ButtonProc(HWND button, UINT message, WPARAM wparam, LPARAM lpa
       GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
     GuardWindowProc([&] {
       MessageBeep(0);
-      CopyToClipboard(
-          box, Utf8ToWide(MessageBoxCopyText(WideToUtf8(dialog->caption), WideToUtf8(dialog->text),
-                                             kMessageBoxButton)));
+      CopyToClipboard(box, platform::WideFromUtf8(MessageBoxCopyText(
+                               platform::Utf8FromWide(dialog->caption),
+                               platform::Utf8FromWide(dialog->text), kMessageBoxButton)));
     });
     return 0;
   }
@@ -98,7 +99,7 @@ void LayOut(HWND box, MessageDialog& dialog) {
       margin_y, text_width, text_height, box,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
   HWND button = CreateWindowExW(
-      0, L"BUTTON", Utf8ToWide(kMessageBoxButton).c_str(),
+      0, L"BUTTON", platform::WideFromUtf8(kMessageBoxButton).c_str(),
       WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, (client_width - button_width) / 2,
       margin_y + text_height + spacing_y, button_width, button_height, box,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
@@ -165,8 +166,8 @@ void ShowModal(HWND owner, const std::function<void(HWND)>& show) {
 
 void ShowMessageBox(HWND owner, const std::string& text) {
   MessageDialog dialog;
-  dialog.caption = Utf8ToWide(Application().Title());
-  dialog.text = Utf8ToWide(text);
+  dialog.caption = platform::WideFromUtf8(Application().Title());
+  dialog.text = platform::WideFromUtf8(text);
   const std::vector<WORD> layout = DialogTemplate();
   ShowModal(owner, [&](HWND over) {
     DialogBoxIndirectParamW(GetModuleHandleW(nullptr),
@@ -178,8 +179,8 @@ void ShowMessageBox(HWND owner, const std::string& text) {
 
 void ShowErrorBox(HWND owner, const std::string& text) {
   ShowModal(owner, [&](HWND over) {
-    MessageBoxW(over, Utf8ToWide(text).c_str(), Utf8ToWide(Application().Title()).c_str(),
-                MB_OK | MB_ICONERROR);
+    MessageBoxW(over, platform::WideFromUtf8(text).c_str(),
+                platform::WideFromUtf8(Application().Title()).c_str(), MB_OK | MB_ICONERROR);
   });
 }
 

@@ -3,9 +3,9 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Wide.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -25,8 +25,8 @@ class ButtonPeer : public Win32Peer {
     const auto& button = static_cast<const TButton&>(control());
     const DWORD style =
         WS_TABSTOP | WS_CLIPSIBLINGS | (button.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    return CreateChild(WC_BUTTONW, Utf8ToWide(control().Caption()).c_str(), style, 0, parent,
-                       place);
+    return CreateChild(WC_BUTTONW, platform::WideFromUtf8(control().Caption()).c_str(), style, 0,
+                       parent, place);
   }
 };
 

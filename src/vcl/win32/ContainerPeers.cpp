@@ -7,9 +7,9 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include "platform/win32/Wide.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -71,7 +71,7 @@ class GroupBoxPeer : public PanelPeer {
     } else {
       DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
     }
-    const std::wstring caption = Utf8ToWide(control().Caption());
+    const std::wstring caption = platform::WideFromUtf8(control().Caption());
     if (!caption.empty()) {
       RECT text{metrics.tmAveCharWidth, 0, place().width, metrics.tmHeight};
       SetBkColor(dc, ToColorRef(control().Color()));

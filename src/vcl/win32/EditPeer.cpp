@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Wide.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/ImeSwitcher.h"
@@ -28,7 +29,8 @@ class EditPeer : public Win32Peer {
       case EN_CHANGE: {
         if (setting_text_) return;
         const std::wstring wide = WindowText(hwnd());
-        const std::string text = edit.TextIsUtf8() ? WideToUtf8(wide) : WideToAnsi(wide);
+        const std::string text =
+            edit.TextIsUtf8() ? platform::Utf8FromWide(wide) : platform::AnsiFromWide(wide);
         edit.SetTextFromUser(text);
         break;
       }
@@ -91,7 +93,8 @@ class EditPeer : public Win32Peer {
   void ShowText() {
     setting_text_ = true;
     const auto& edit = static_cast<const TEdit&>(control());
-    const std::wstring wide = edit.TextIsUtf8() ? Utf8ToWide(edit.Text()) : AnsiToWide(edit.Text());
+    const std::wstring wide = edit.TextIsUtf8() ? platform::WideFromUtf8(edit.Text())
+                                                : platform::WideFromAnsi(edit.Text());
     SetWindowTextW(hwnd(), wide.c_str());
     setting_text_ = false;
   }

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "vcl/win32/Win32Text.h"
+#include "platform/win32/Wide.h"
 
 namespace lindavar::win32 {
 
@@ -26,7 +26,7 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 std::unique_ptr<FolderWatch> FolderWatch::Make(const std::string& ansi_path,
                                                std::function<void()> changed,
                                                std::vector<FolderWatch*>& watches) {
-  const std::wstring path = AnsiToWide(ansi_path);
+  const std::wstring path = platform::WideFromAnsi(ansi_path);
   const std::size_t separator = path.find_last_of(L"\\/");
   if (separator == std::wstring::npos) return nullptr;
   const std::wstring folder = path.substr(0, separator + 1);

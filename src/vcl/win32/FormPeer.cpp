@@ -6,6 +6,7 @@
 #include <climits>
 #include <cwchar>
 
+#include "platform/win32/Wide.h"
 #include "vcl/win32/Win32Text.h"
 #include "vcl/win32/WindowProcGuard.h"
 
@@ -146,7 +147,7 @@ HFONT FormPeer::FontFor(const TFont& font) {
   logical.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   logical.lfQuality = DEFAULT_QUALITY;
   logical.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-  const std::wstring face = Utf8ToWide(font.name);
+  const std::wstring face = platform::WideFromUtf8(font.name);
   wcsncpy(logical.lfFaceName, face.c_str(), LF_FACESIZE - 1);
   HFONT handle = CreateFontIndirectW(&logical);
   fonts_.emplace_back(font, handle);
@@ -200,9 +201,10 @@ void FormPeer::Build() {
 
 HWND FormPeer::MakeWindow(HWND parent, const Rect& place) {
   (void)parent;
-  return CreateWindowExW(FrameExStyle(), kFormClass, Utf8ToWide(form_.Caption()).c_str(),
-                         FrameStyle(), place.left, place.top, place.width, place.height, owner_,
-                         nullptr, GetModuleHandleW(nullptr), this);
+  return CreateWindowExW(FrameExStyle(), kFormClass,
+                         platform::WideFromUtf8(form_.Caption()).c_str(), FrameStyle(), place.left,
+                         place.top, place.width, place.height, owner_, nullptr,
+                         GetModuleHandleW(nullptr), this);
 }
 
 void FormPeer::BuildChildren(TWinControl& container, Win32Peer& container_peer) {

@@ -1,12 +1,11 @@
 // Input methods by name: the installed ones from the registry's keyboard layouts, switched on
 // focus changes.
 #include "vcl/win32/ImeSwitcher.h"
+#include "platform/win32/Wide.h"
 
 #include <imm.h>
 
 #include <cwchar>
-
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -60,7 +59,7 @@ bool ImeSwitcher::DiffersFromDefault(const std::wstring& name) const {
 
 void ImeSwitcher::FocusGained(const std::string& ime_name) {
   if (!far_east_) return;
-  const std::wstring name = Utf8ToWide(ime_name);
+  const std::wstring name = platform::WideFromUtf8(ime_name);
   if (!DiffersFromDefault(name) || installed_.empty()) return;
   HKL layout = default_layout_;
   for (const auto& [installed_name, installed_layout] : installed_) {
@@ -74,7 +73,7 @@ void ImeSwitcher::FocusGained(const std::string& ime_name) {
 
 void ImeSwitcher::FocusLost(const std::string& ime_name) {
   if (!far_east_) return;
-  if (!DiffersFromDefault(Utf8ToWide(ime_name))) return;
+  if (!DiffersFromDefault(platform::WideFromUtf8(ime_name))) return;
   ActivateKeyboardLayout(default_layout_, KLF_ACTIVATE);
 }
 

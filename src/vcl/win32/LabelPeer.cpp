@@ -4,9 +4,9 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Wide.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -44,8 +44,8 @@ class LabelPeer : public Win32Peer {
   HWND MakeWindow(HWND parent, const Rect& place) override {
     (void)place;
     FitCaption();
-    return CreateChild(WC_STATICW, Utf8ToWide(control().Caption()).c_str(), SS_LEFT | SS_NOTIFY, 0,
-                       parent, this->place());
+    return CreateChild(WC_STATICW, platform::WideFromUtf8(control().Caption()).c_str(),
+                       SS_LEFT | SS_NOTIFY, 0, parent, this->place());
   }
 
   void Update(const ChangeInfo& change) override {
@@ -67,7 +67,7 @@ class LabelPeer : public Win32Peer {
   // The caption's extent in the label's font, in screen pixels; an empty caption is as high as
   // a space and has no width.
   SIZE Measure() const {
-    const std::wstring caption = Utf8ToWide(control().Caption());
+    const std::wstring caption = platform::WideFromUtf8(control().Caption());
     HDC dc = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, form().FontFor(control().Font()));
     RECT extent{0, 0, 0, 0};

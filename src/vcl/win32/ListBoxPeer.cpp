@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/Wide.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -64,7 +64,7 @@ class ListBoxPeer : public Win32Peer {
         const std::string row = list.Row(item.itemID);
         std::string_view line = row;
         if (line.size() > kMaxDrawnBytes) line = line.substr(0, kMaxDrawnBytes);
-        const std::wstring text = AnsiToWide(line);
+        const std::wstring text = platform::WideFromAnsi(line);
         RECT text_area = area;
         text_area.left += kTextMargin;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &text_area,

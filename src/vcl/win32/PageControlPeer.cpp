@@ -4,9 +4,9 @@
 
 #include <commctrl.h>
 
+#include "platform/win32/Wide.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -61,7 +61,7 @@ class PageControlPeer : public Win32Peer {
     const std::vector<TTabSheet*> sheets = static_cast<TPageControl&>(control()).Pages();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
       if (sheets[i] != &child) continue;
-      std::wstring caption = Utf8ToWide(child.Caption());
+      std::wstring caption = platform::WideFromUtf8(child.Caption());
       TCITEMW item{};
       item.mask = TCIF_TEXT;
       item.pszText = caption.data();
@@ -79,7 +79,7 @@ class PageControlPeer : public Win32Peer {
     const std::vector<TTabSheet*> sheets = static_cast<TPageControl&>(control()).Pages();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
       // No image list: a page's image number shows nothing, the tab its caption alone.
-      std::wstring caption = Utf8ToWide(sheets[i]->Caption());
+      std::wstring caption = platform::WideFromUtf8(sheets[i]->Caption());
       TCITEMW item{};
       item.mask = TCIF_TEXT;
       item.pszText = caption.data();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/win32/Wide.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/win32/FormPeer.h"
 #include "vcl/win32/Win32Text.h"
@@ -80,7 +81,7 @@ class StatusBarPeer : public Win32Peer {
     const auto& bar = static_cast<const TStatusBar&>(control());
     if (index >= kMaxStatusPanels) return;  // the bar lays out no more panels than that
     const TStatusPanel& panel = bar.Panels()[index];
-    std::wstring text = Utf8ToWide(panel.text);
+    std::wstring text = platform::WideFromUtf8(panel.text);
     // The native bar aligns a part's text by leading tabs: one centres it, two put it right.
     if (panel.alignment == TAlignment::taCenter) text.insert(0, L"\t");
     if (panel.alignment == TAlignment::taRightJustify) text.insert(0, L"\t\t");

@@ -2,8 +2,8 @@
 // of a window, and pushing place, visibility, font and caption.
 #include "vcl/win32/Win32Peer.h"
 
+#include "platform/win32/Wide.h"
 #include "vcl/win32/FormPeer.h"
-#include "vcl/win32/Win32Text.h"
 
 namespace lindavar::win32 {
 
@@ -69,7 +69,7 @@ void Win32Peer::Update(const ChangeInfo& change) {
       ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
       break;
     case Change::kText:
-      SetWindowTextW(hwnd_, Utf8ToWide(control_.Caption()).c_str());
+      SetWindowTextW(hwnd_, platform::WideFromUtf8(control_.Caption()).c_str());
       break;
     case Change::kFont:
       if (TakesFont()) ApplyFont();

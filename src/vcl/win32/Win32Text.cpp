@@ -1,17 +1,9 @@
-// Conversions between UTF-16 and the program's two 8-bit forms of text: the platform's own, so
-// that typed text and the file layer's paths agree byte for byte.
+// The character set for the program's Chinese texts and a window's text.
 #include "vcl/win32/Win32Text.h"
 
 #include <windows.h>
 
-#include "platform/win32/Wide.h"
-
 namespace lindavar::win32 {
-
-std::wstring Utf8ToWide(std::string_view utf8) { return platform::WideFromUtf8(utf8); }
-std::string WideToUtf8(std::wstring_view wide) { return platform::Utf8FromWide(wide); }
-std::wstring AnsiToWide(std::string_view ansi) { return platform::WideFromAnsi(ansi); }
-std::string WideToAnsi(std::wstring_view wide) { return platform::AnsiFromWide(wide); }
 
 unsigned char CharsetForChineseText(unsigned char requested) {
   constexpr UINT kChineseCodePage = 936;
