@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds qemu-i386 (linux-user, the i386 target only) from Debian's source package with
-# qemu-i386-thread-gdt.patch, for the emulated route of the 32-bit Windows programs
-# (win32-emulated.sh). Usage: qemu-i386.sh <output binary>. The binary is kept with a copy of
-# the patch it was built with, so a second run costs nothing and a changed patch rebuilds it.
+# Builds qemu-i386 (linux-user, the i386 target only) from Debian's source package with our
+# patches (scripts/ci/qemu-i386-*.patch: a descriptor table per thread, MAP_FIXED_NOREPLACE), for
+# the emulated route of the 32-bit Windows programs (win32-emulated.sh). Usage: qemu-i386.sh
+# <output binary>. The binary is kept with a copy of the patches it was built with, so a second
+# run costs nothing and a changed patch rebuilds it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=$1
-patch=$PWD/scripts/ci/qemu-i386-thread-gdt.patch
-if [ -x "$out" ] && cmp -s "$patch" "$out.patch"; then
+patches=("$PWD"/scripts/ci/qemu-i386-*.patch)
+if [ -x "$out" ] && cat "${patches[@]}" | cmp -s - "$out.patch"; then
   exit 0
 fi
 
@@ -46,7 +47,9 @@ SOURCES
   (cd "$work" && apt-get source -q --download-only qemu >/dev/null)
 fi
 dpkg-source -x --no-check "$work"/qemu_*.dsc "$work/src" >/dev/null
-patch -d "$work/src" -p1 --forward --quiet <"$patch"
+for patch in "${patches[@]}"; do
+  patch -d "$work/src" -p1 --forward --quiet <"$patch"
+done
 
 # Only what the linux-user emulator of 32-bit x86 needs: no system emulation, tools, docs or
 # optional libraries.
@@ -59,6 +62,6 @@ ninja -C "$work/build" -j "$(nproc)" qemu-i386 >"$work/build/ninja.log" 2>&1 ||
   { tail -30 "$work/build/ninja.log"; exit 1; }
 mkdir -p "$(dirname "$out")"
 cp "$work/build/qemu-i386" "$out.part" && mv "$out.part" "$out"
-cp "$patch" "$out.patch"
-echo "--- qemu-i386 $(sed -n 's/^Version: //p' "$work"/qemu_*.dsc) built with the thread GDT patch" \
+cat "${patches[@]}" >"$out.patch"
+echo "--- qemu-i386 $(sed -n 's/^Version: //p' "$work"/qemu_*.dsc) built with ${patches[*]##*/}" \
   "in $(($(date +%s) - started)) s"

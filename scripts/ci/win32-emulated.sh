@@ -2,10 +2,10 @@
 # Runs the i686 programs where this machine cannot run wine's 32-bit loader itself: the native
 # wine64 starts them with a 32-bit loader beside it that runs under qemu-user, so only the
 # 32-bit processes are emulated (the wineserver and wine's services stay native). qemu-i386 is
-# built from Debian's source with a descriptor table per thread (qemu-i386.sh) and kept in
-# build/, never installed (so no binfmt handler is registered for the machine). Booting a prefix
-# takes minutes this way, so one prefix is booted for the whole run and its copy serves the
-# smoke test, which runs beside the gtest programs on an X display of its own. Each program is
+# built from Debian's source with our patches (qemu-i386.sh) and kept in build/, never
+# installed (so no binfmt handler is registered for the machine). Booting a prefix takes longer
+# this way, so one prefix is booted for the whole run and its copy serves the smoke test, which
+# runs beside the gtest programs on an X display of its own. Each program is
 # counted by its own summary (tests/gtest_summary.sh, the smoke test's lines), not by its exit
 # code alone. Where the native 32-bit loader works, the win32 tests have run natively and this
 # does nothing; LINDAVAR_WIN32_EMULATED=1 runs it anyway. Expects build/win32 and build/win64.

@@ -16,7 +16,7 @@ cleanup() {
   rm -rf "$prefix" "$prefix.out"
 }
 trap cleanup EXIT
-# A prefix booted once for a whole run can stand in for the boot (which takes minutes where
+# A prefix booted once for a whole run can stand in for the boot (which takes longer where
 # the 32-bit half of wine is emulated); the test still works in a copy of its own.
 if [ -n "${LINDAVAR_WINE_PREFIX_TEMPLATE:-}" ]; then
   cp -a "$LINDAVAR_WINE_PREFIX_TEMPLATE/." "$prefix/"
