@@ -70,8 +70,8 @@ FolderWatch::~FolderWatch() {
 
 bool FolderWatch::Wait() {
   ResetEvent(event_);
-  pending_ = ReadDirectoryChangesW(folder_, buffer_.data(),
-                                   static_cast<DWORD>(buffer_.size() * sizeof(DWORD)), FALSE,
+  const std::size_t bytes = buffer_.size() * sizeof(DWORD);
+  pending_ = ReadDirectoryChangesW(folder_, buffer_.data(), static_cast<DWORD>(bytes), FALSE,
                                    kChanges, nullptr, &overlapped_, nullptr) != FALSE;
   return pending_;
 }
