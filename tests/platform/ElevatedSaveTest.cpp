@@ -565,7 +565,7 @@ TEST_F(WriterWayTest, ATornFileIsMadeWholeByTheWriter) {
   while (saved.size() < 3 * kFileChunk) saved += "0.0.0.0 n" + std::to_string(saved.size()) + "\n";
   for (int at = 1;; ++at) {
     WriteFileBytes(mounted, former);
-    ASSERT_TRUE(SaveKilledAt(at, Hosts(), saved)) << "no step left the file torn";
+    ASSERT_EQ(SaveKilledAt(at, Hosts(), saved), SaveEnd::kKilled) << "no step left the file torn";
     const auto now = ReadFileBytes(Hosts());
     if (now != former && now != saved) break;
     for (const std::string& name : dir_.Names()) {

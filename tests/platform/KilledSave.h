@@ -7,15 +7,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 
+#include "PosixScopes.h"
 #include "platform/Platform.h"
 
 namespace lindavar::platform {
 
-// Saves `bytes` over `path` in a child process ended before the file layer's `at`-th step;
-// true when it was ended there, false when the save was done (or failed) first.
-inline bool SaveKilledAt(int at, const std::string& path, const std::string& bytes) {
+// How the child that saved ended.
+enum class SaveEnd { kKilled, kDone, kFailed };
+
+// Saves `bytes` over `path` with `request` in a child process ended before the file layer's
+// `at`-th step, as "nobody" when `unprivileged`; kKilled when it was ended there, kDone when
+// the save was done first, kFailed when it failed (or the child could not run).
+inline SaveEnd SaveKilledAt(int at, const std::string& path, const std::string& bytes,
+                            const SaveRequest& request = {}, bool unprivileged = false) {
   constexpr int kKilled = 75;
   class KillAt final : public FaultHook {
    public:
@@ -32,17 +39,23 @@ inline bool SaveKilledAt(int at, const std::string& path, const std::string& byt
   };
   const pid_t child = ::fork();
   if (child == 0) {
+    std::unique_ptr<Unprivileged> nobody;
+    if (unprivileged) nobody = std::make_unique<Unprivileged>();
+    if (nobody && !nobody->ok()) ::_exit(2);
     KillAt kill(at);
     try {
-      MakeFileSystem(&kill)->SaveReplacing(path, bytes);
+      MakeFileSystem(&kill)->SaveReplacing(path, bytes, request);
     } catch (...) {
       ::_exit(1);
     }
     ::_exit(0);
   }
   int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == kKilled;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return SaveEnd::kFailed;
+  }
+  if (WEXITSTATUS(status) == kKilled) return SaveEnd::kKilled;
+  return WEXITSTATUS(status) == 0 ? SaveEnd::kDone : SaveEnd::kFailed;
 }
 
 }  // namespace lindavar::platform

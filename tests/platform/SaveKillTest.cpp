@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KilledSave.h"
 #include "LabelsPosix.h"
 #include "PosixScopes.h"
 #include "platform/Platform.h"
@@ -29,48 +30,6 @@ namespace {
 
 using support::ReadFileBytes;
 using support::WriteFileBytes;
-
-constexpr int kKilled = 75;
-
-// Ends the process before the `at`-th step of the file layer.
-class KillAt final : public FaultHook {
- public:
-  explicit KillAt(int at) : at_(at) {}
-  unsigned long Before(FileStep /*step*/) override {
-    if (++steps_ == at_) ::_exit(kKilled);
-    return 0;
-  }
-  void Wait(unsigned /*milliseconds*/) override {}
-
- private:
-  int at_;
-  int steps_ = 0;
-};
-
-// Saves `bytes` over `path` in a child ended before its `at`-th step (as "nobody" when
-// `unprivileged`); true when it was ended there, false when the save was done first.
-bool SaveKilledAt(int at, const std::string& path, const std::string& bytes, bool unprivileged,
-                  bool backup) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::unique_ptr<Unprivileged> nobody;
-    if (unprivileged) nobody = std::make_unique<Unprivileged>();
-    if (nobody && !nobody->ok()) ::_exit(2);
-    KillAt kill(at);
-    try {
-      MakeFileSystem(&kill)->SaveReplacing(path, bytes, {nullptr, backup});
-    } catch (...) {
-      ::_exit(1);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  const int code = WEXITSTATUS(status);
-  EXPECT_TRUE(code == 0 || code == kKilled) << "the save failed at step " << at;
-  return code == kKilled;
-}
 
 struct KillCase {
   const char* what;
@@ -120,7 +79,9 @@ TEST_P(SaveKillTest, EveryStepLeavesAFileThatTheNextStartMakesWhole) {
     ASSERT_TRUE(SetLabel(original, "user.origin", "blocklist"));
     struct stat before {};
     ASSERT_EQ(::stat(hosts.c_str(), &before), 0);
-    const bool killed = SaveKilledAt(at, hosts, saved, c.other_owner, c.backup);
+    const SaveEnd end = SaveKilledAt(at, hosts, saved, {nullptr, c.backup}, c.other_owner);
+    ASSERT_NE(end, SaveEnd::kFailed) << "the save failed at step " << at;
+    const bool killed = end == SaveEnd::kKilled;
     const auto left = ReadFileBytes(hosts);
     const bool whole = left == former || left == saved;
     InterruptedSave resolved;

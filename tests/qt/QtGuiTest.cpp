@@ -1044,7 +1044,8 @@ class QtInterruptedSaveTest : public QtGuiTest {
         if (name != "hosts" && name != "mounted") std::remove(tmp_.File(name).c_str());
       }
       support::WriteFileBytes(mounted_, former_);
-      ASSERT_TRUE(platform::SaveKilledAt(at, hosts_path_, new_)) << "no step left the file so";
+      ASSERT_EQ(platform::SaveKilledAt(at, hosts_path_, new_), platform::SaveEnd::kKilled)
+          << "no step left the file so";
       const std::optional<std::string> now = support::ReadFileBytes(hosts_path_);
       const Left found = now == former_ ? Left::kFormer : now == new_ ? Left::kNew : Left::kTorn;
       if (found == left && !Copy("hosts.lindavar-old-").empty() &&
