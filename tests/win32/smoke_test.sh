@@ -33,6 +33,8 @@ last='closing the window ends the program with exit code 0'
 if [ "$rc" = 0 ] && grep -q "^ok  : $last" "$out" && ! grep -q '^FAIL' "$out"; then
   exit 0
 fi
+seen=missing
+grep -q "^ok  : $last" "$out" && seen=seen
 echo "smoke test: not passed (exit code $rc, $(grep -c '^ok  : ' "$out") checks ok," \
-  "$(grep -c '^FAIL' "$out") failed, the last check $(grep -q "^ok  : $last" "$out" || echo not) seen)"
+  "$(grep -c '^FAIL' "$out") failed, the last check $seen)"
 exit 1
