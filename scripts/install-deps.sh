@@ -16,7 +16,9 @@ want=(cmake g++ make ninja-build googletest libgtest-dev libbenchmark-dev
       at-spi2-core dbus-daemon
       # The window under a Wayland compositor (scripts/wayland-shots.sh): weston's headless
       # backend and Qt's Wayland platform plugin.
-      weston qt6-wayland)
+      weston qt6-wayland
+      # The GUI tests' own X client, as the window manager speaks to the window (ping, close).
+      libxcb1-dev)
 
 missing=()
 for p in "${want[@]}"; do

@@ -1,14 +1,28 @@
 // The program's composition, the same on every front end.
 #include "app/Program.h"
 
+#include <vector>
+
 #include "app/Unit1.h"
 #include "platform/DesktopHosts.h"
 #include "vcl/Forms.h"
 
 namespace lindavar {
 
+void ModalWaiter::Wait(std::span<const platform::WaitFor> descriptors, int timeout_ms) {
+  if (std::this_thread::get_id() == user_interface_) {
+    std::vector<WaitSource> sources;
+    sources.reserve(descriptors.size());
+    for (const platform::WaitFor& on : descriptors) {
+      sources.push_back({on.descriptor, on.for_writing});
+    }
+    if (Application().ModalWait(sources, timeout_ms)) return;
+  }
+  platform::BlockingWaiter().Wait(descriptors, timeout_ms);
+}
+
 Program::Program()
-    : disk_(platform::MakeDesktopHostsFileSystem()),
+    : disk_(platform::MakeDesktopHostsFileSystem(waiter_)),
       shell_(platform::MakeShell()),
       files_(*disk_, HostsPathIn(shell_->SpecialFolderPath(platform::kCsidlSystem), *shell_)) {}
 

@@ -4,12 +4,27 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <thread>
 
 #include "platform/Platform.h"
 #include "platform/Prefetch.h"
+#include "platform/Waiter.h"
 #include "vcl/Peer.h"
 
 namespace lindavar {
+
+// The file layer's waits as the application's modal waits, so that a save that waits leaves the
+// window alive and modal as a message box does; on any other thread than the one that made it
+// (the read-ahead's), and with no front end, the thread blocks.
+class ModalWaiter final : public platform::Waiter {
+ public:
+  ModalWaiter() : user_interface_(std::this_thread::get_id()) {}
+  void Wait(std::span<const platform::WaitFor> descriptors, int timeout_ms) override;
+
+ private:
+  std::thread::id user_interface_;
+};
 
 class Program {
  public:
@@ -25,6 +40,7 @@ class Program {
   int Run(WidgetSet& widget_set);
 
  private:
+  ModalWaiter waiter_;
   // The one place to give the program another route to the hosts file: the real files, saved
   // through the desktop's route (see platform/DesktopHosts.h).
   std::unique_ptr<platform::FileSystem> disk_;

@@ -10,7 +10,9 @@
 
 namespace lindavar::platform {
 
-std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem();
+// Every wait of a save (for pkexec and the writer, for a file another program holds a moment)
+// goes through `waiter` (not owned, outlives the result).
+std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem(Waiter& waiter);
 
 // Whether the program saves the hosts file with the file's own line end (Linux: /etc/hosts stays
 // as every Linux tool writes it) rather than CR LF after every entry (Windows' hosts file).

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/ByteBlock.h"
+#include "platform/Waiter.h"
 
 namespace lindavar::platform {
 
@@ -250,6 +251,9 @@ std::string SystemErrorText(unsigned long code);
 std::unique_ptr<FileSystem> MakeFileSystem();
 // The same, asking `faults` (not owned, outlives the result) before each system call.
 std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults);
+// The same, waiting before a step refused by another program's brief hold is tried again
+// through `waiter` (not owned, outlives the result) rather than blocking the thread.
+std::unique_ptr<FileSystem> MakeFileSystem(Waiter& waiter);
 std::unique_ptr<Shell> MakeShell();
 
 }  // namespace lindavar::platform

@@ -64,6 +64,33 @@ void TApplication::SetTitle(std::string title) {
   if (widget_set_ != nullptr) widget_set_->TitleChanged(title_);
 }
 
+// Marks the program busy for its life.
+class TApplication::BusyScope {
+ public:
+  explicit BusyScope(TApplication& application) : application_(application) {
+    ++application_.busy_;
+  }
+  ~BusyScope() { --application_.busy_; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  TApplication& application_;
+};
+
+bool TApplication::DispatchInput(const std::function<void()>& handling) {
+  if (Busy()) return false;
+  const BusyScope busy(*this);
+  Dispatch(handling);
+  return true;
+}
+
+bool TApplication::ModalWait(std::span<const WaitSource> sources, int timeout_ms) {
+  if (widget_set_ == nullptr) return false;
+  const BusyScope busy(*this);
+  return widget_set_->ModalWait(sources, timeout_ms);
+}
+
 void TApplication::Dispatch(const std::function<void()>& handling) {
   {
     const HandlingScope scope(handling_);
@@ -110,6 +137,7 @@ void TApplication::Guarded(const std::function<void()>& handling) {
 void TApplication::ShowException(const std::string& message) {
   std::string text = ErrorBoxText(message);
   if (widget_set_ != nullptr) {
+    const BusyScope busy(*this);
     widget_set_->ShowErrorBox(text);
   } else {
     recorded_.push_back(ShownBox{ShownBox::Kind::kError, std::move(text)});
@@ -118,6 +146,7 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::ShowMessageBox(const std::string& text) {
   if (widget_set_ != nullptr) {
+    const BusyScope busy(*this);
     widget_set_->ShowMessage(text);
   } else {
     recorded_.push_back(ShownBox{ShownBox::Kind::kMessage, text});

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,21 @@ class TApplication : public TObject {
   // again; CancelAfterHandling drops it (its owner is going away).
   void AfterHandling(const void* key, std::function<void()> work);
   void CancelAfterHandling(const void* key);
+  // The user's input (a click, a key, a screen reader's action), run through Dispatch unless
+  // the program is busy: a handler started from input still runs, a box is open or a modal wait
+  // goes on. Input refused so is dropped, and false returned, so that no second handler ever
+  // starts beside the first.
+  bool DispatchInput(const std::function<void()>& handling);
+  bool Busy() const { return busy_ > 0; }
+
+  // A wait of the program's own (a save waiting for another program, or for a file another
+  // program holds for a moment), modal as a message box is: the front end keeps the windows
+  // painting and answering the window system while no input reaches them (see
+  // WidgetSet::ModalWait). Returns once a source is ready, the time has passed, or sooner; false
+  // at once where no front end (or one without a modal loop) is attached: the caller then waits
+  // itself.
+  bool ModalWait(std::span<const WaitSource> sources, int timeout_ms);
+
   // The default error box for an error's message.
   void ShowException(const std::string& message);
 
@@ -100,11 +116,13 @@ class TApplication : public TObject {
 
  private:
   void Guarded(const std::function<void()>& handling);
+  class BusyScope;
 
   std::string title_;
   int handling_ = 0;
   std::vector<std::pair<const void*, std::function<void()>>> after_handling_;
   WidgetSet* widget_set_ = nullptr;
+  int busy_ = 0;  // handlers started from input, boxes and modal waits under way
   std::vector<ShownBox> recorded_;
 };
 

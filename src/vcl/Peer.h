@@ -37,23 +37,27 @@
 //   list box        TListBox::SetSelectionFromUser, or the    fires OnClick (the list's
 //                   rules of vcl/ListInput.h that call it     selection-change notification)
 //   page control    TPageControl::SetActivePageFromUser      state only
-// A call that can run the program's handlers runs inside Application().Dispatch, which shows an
-// error that leaves it in the default error box and lets the program go on: nothing unwinds
-// through the toolkit's frames. (The Win32 front end runs every window procedure so, through
-// win32::GuardWindowProc.) The program runs a form's OnCreate there too. A virtual list's rows
-// are asked of its OnData (through Row) while the toolkit paints: on Win32 inside that guard, in
-// Qt outside Dispatch, where the list's peer catches an error of OnData's (a bad_alloc) and shows
-// that row empty; no paint ends the program. The loop of Run runs the idle work of vcl/Idle.h a
-// slice at a time while no input waits, and sets the queue's wake-up where the loop does not look
-// at the queue itself (Qt's). A file watch (vcl/FileWatch.h) waits in that same loop for the
-// system's change notification, never on a thread or a timer of its own, and calls its
-// TFileWatch::Changed from there.
+// A call that can run the program's handlers runs inside Application().DispatchInput, which
+// refuses it while a handler started from input still runs (under its message box, its error
+// box or a modal wait of its save): one handler at a time, whether the input came from the mouse,
+// the keyboard or an assistive technology. A peer whose widget already shows the refused input
+// shows the control's state again. Dispatch shows an error that leaves it in the default error
+// box and lets the program go on: nothing unwinds through the toolkit's frames. (The Win32 front
+// end runs every window procedure so, through win32::GuardWindowProc.) The program runs a form's
+// OnCreate there too. A virtual list's rows are asked of its OnData (through Row) while the toolkit
+// paints: on Win32 inside that guard, in Qt outside Dispatch, where the list's peer catches an
+// error of OnData's (a bad_alloc) and shows that row empty; no paint ends the program. The loop of
+// Run runs the idle work of vcl/Idle.h a slice at a time while no input waits, and sets the queue's
+// wake-up where the loop does not look at the queue itself (Qt's). A file watch (vcl/FileWatch.h)
+// waits in that same loop for the system's change notification, never on a thread or a timer of its
+// own, and calls its TFileWatch::Changed from there.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace lindavar {
@@ -90,6 +94,13 @@ struct ChangeInfo {
   std::size_t first = 0;
   std::size_t count = 0;
   bool operator==(const ChangeInfo&) const = default;
+};
+
+// What a modal wait waits on besides its time: a file descriptor (POSIX front ends) becoming
+// readable (or closed), or writable.
+struct WaitSource {
+  int descriptor = -1;
+  bool for_writing = false;
 };
 
 // A width and a height in the design's pixels (96 DPI, the form's font 12 pixels high).
@@ -130,6 +141,14 @@ class WidgetSet {
   virtual void ShowErrorBox(const std::string& text) = 0;
   // Shows the main form and runs the message loop until it closes; returns the exit code.
   virtual int Run(TForm& main_form) = 0;
+  // Runs the event loop as under a message box until one of `sources` is ready or `timeout_ms`
+  // has passed (negative: no end); it may return sooner. Meanwhile the windows paint and answer
+  // the window system, the user's input to them is dropped (not queued), and a request to close
+  // the main form is kept: the front end hands it to TApplication::AfterHandling. False, at once,
+  // from a front end without such a loop: the caller then waits itself.
+  virtual bool ModalWait(std::span<const WaitSource> /*sources*/, int /*timeout_ms*/) {
+    return false;
+  }
   // The application's title changed (UTF-8); a front end that shows it brings it up to date.
   virtual void TitleChanged(const std::string& title) { (void)title; }
   // Watches the file at `path` (its name's bytes as the system takes them) through the system's

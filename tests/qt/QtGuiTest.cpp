@@ -33,13 +33,21 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,6 +55,7 @@
 #include "../platform/PosixScopes.h"
 #include "FormDriver.h"
 #include "app/Layout.h"
+#include "app/Program.h"
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/ProgramRunner.h"
@@ -767,6 +776,284 @@ TEST_F(QtGuiTest, NoReloadForTheOwnSaveAndNoneUnderABoxUntilItCloses) {
   EXPECT_EQ(FileBytes(), other);
 }
 
+// --- A save that waits for consent ---
+
+// Another client of the X display, as the window manager and the desktop are: it pings a window,
+// covers it with a window of its own and takes that away, clicks into it and asks it to close,
+// all through the X server, on a connection of its own (usable from a thread of the test's).
+class XClient {
+ public:
+  XClient() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (!ok()) return;
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+    protocols_ = Atom("WM_PROTOCOLS");
+    ping_ = Atom("_NET_WM_PING");
+    delete_window_ = Atom("WM_DELETE_WINDOW");
+    // A window answers a ping on the root window, where the window manager listens.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+  }
+  ~XClient() { xcb_disconnect(connection_); }
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  bool ok() const { return xcb_connection_has_error(connection_) == 0; }
+
+  // Pings `window`; the milliseconds until it answered, or -1 when it had not after `limit_ms`.
+  long long Ping(xcb_window_t window, int limit_ms) {
+    const std::uint32_t stamp = ++stamp_;
+    SendProtocol(window, ping_, stamp);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < limit_ms) {
+      pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+      ::poll(&fd, 1, static_cast<int>(limit_ms - waited.elapsed()));
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const bool answer =
+            (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+            IsPingAnswer(reinterpret_cast<xcb_client_message_event_t*>(event), stamp);
+        std::free(event);
+        if (answer) return waited.elapsed();
+      }
+    }
+    return -1;
+  }
+
+  // Asks `window` to close, as the window manager does for the close button or Alt+F4.
+  void AskToClose(xcb_window_t window) { SendProtocol(window, delete_window_, XCB_CURRENT_TIME); }
+
+  // A click of the left button at `at` (in `window`'s coordinates; `global` on the screen).
+  void Click(xcb_window_t window, QPoint at, QPoint global) {
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+      xcb_button_press_event_t event{};
+      event.response_type = type;
+      event.detail = 1;
+      event.time = ++time_;
+      event.root = screen_->root;
+      event.event = window;
+      event.root_x = static_cast<std::int16_t>(global.x());
+      event.root_y = static_cast<std::int16_t>(global.y());
+      event.event_x = static_cast<std::int16_t>(at.x());
+      event.event_y = static_cast<std::int16_t>(at.y());
+      event.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+      event.same_screen = 1;
+      xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(connection_);
+  }
+
+  // Puts a red window over `area` and takes it away again: what it covered is the window's
+  // below to paint again, or it keeps the red.
+  void CoverAndUncover(const QRect& area) {
+    const xcb_window_t cover = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {kRed, 1};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, cover, screen_->root,
+                      static_cast<std::int16_t>(area.x()), static_cast<std::int16_t>(area.y()),
+                      static_cast<std::uint16_t>(area.width()),
+                      static_cast<std::uint16_t>(area.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection_, cover);
+    Sync();
+    covered_red_ = Red(area);
+    xcb_destroy_window(connection_, cover);
+    Sync();
+  }
+  bool CoverWasDrawn() const { return covered_red_; }
+
+  // Whether the middle of `area` on the screen shows the cover's red.
+  bool Red(const QRect& area) {
+    const QPoint middle = area.center();
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root,
+                                          static_cast<std::int16_t>(middle.x()),
+                                          static_cast<std::int16_t>(middle.y()), 1, 1, 0xffffffffu),
+                            nullptr);
+    if (image == nullptr) return false;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(image),
+                std::min<std::size_t>(sizeof pixel, xcb_get_image_data_length(image)));
+    std::free(image);
+    return (pixel & 0xffffffu) == kRed;
+  }
+
+  bool Viewable(xcb_window_t window) {
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr);
+    const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+  }
+
+ private:
+  static constexpr std::uint32_t kRed = 0xff0000;
+
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+  }
+  void SendProtocol(xcb_window_t window, xcb_atom_t protocol, std::uint32_t stamp) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols_;
+    message.data.data32[0] = protocol;
+    message.data.data32[1] = stamp;
+    message.data.data32[2] = window;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+  }
+  bool IsPingAnswer(const xcb_client_message_event_t* message, std::uint32_t stamp) const {
+    return message->type == protocols_ && message->data.data32[0] == ping_ &&
+           message->data.data32[1] == stamp;
+  }
+  // Every request so far done by the server, then a moment for it to draw.
+  void Sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  xcb_connection_t* connection_;
+  xcb_screen_t* screen_ = nullptr;
+  xcb_atom_t protocols_ = XCB_ATOM_NONE, ping_ = XCB_ATOM_NONE, delete_window_ = XCB_ATOM_NONE;
+  std::uint32_t stamp_ = 0;
+  std::uint32_t time_ = 1000;
+  bool covered_red_ = false;
+};
+
+// The window saving through pkexec and the writer, as a user who may not write the hosts file
+// saves: a stand-in for pkexec notes each run and holds it, as polkit's password dialog does,
+// until the test lets it go on to the real writer (built to save this test's file).
+class QtConsentTest : public QtGuiTest {
+ protected:
+  QtConsentTest() : pkexec_(tmp_.File("pkexec")), runs_(tmp_.File("runs")), go_(tmp_.File("go")) {
+    support::WriteFileBytes(pkexec_, "#!/bin/sh\necho run >> '" + runs_ + "'\nwhile [ ! -e '" +
+                                         go_ + "' ]; do sleep 0.02; done\nexec \"$@\"\n");
+    ::chmod(pkexec_.c_str(), 0755);
+    ::setenv("LINDAVAR_TEST_HOSTS_PATH", hosts_path_.c_str(), 1);
+    runner_ = platform::MakeProgramRunner(waiter_);
+    elevating_ = std::make_unique<platform::ElevatingFileSystem>(
+        files_, *runner_, platform::ElevatingFileSystem::Writer{pkexec_, kWriter, hosts_path_},
+        [](const std::string&) { return false; });
+  }
+  ~QtConsentTest() override {
+    form_.reset();
+    ::unsetenv("LINDAVAR_TEST_HOSTS_PATH");
+  }
+
+  void StartSavingThroughTheWriter(std::string_view bytes) {
+    support::WriteFileBytes(hosts_path_, bytes);
+    form_ = CreateForm1(FormServices{*elevating_, shell_, code_page_, keep_file_line_end_});
+    widget_set_.Show(form());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    QApplication::processEvents();
+  }
+
+  void LetThePasswordBeTyped() { support::WriteFileBytes(go_, ""); }
+  int Runs() const {
+    const std::optional<std::string> said = support::ReadFileBytes(runs_);
+    return said ? static_cast<int>(std::count(said->begin(), said->end(), '\n')) : 0;
+  }
+
+  // A control's middle in the window's coordinates and on the screen.
+  QPoint InWindow(const TControl* control) const {
+    QWidget* widget = Widget<QWidget>(control);
+    return widget->mapTo(Window(), widget->rect().center());
+  }
+  QPoint OnScreen(const TControl* control) const {
+    QWidget* widget = Widget<QWidget>(control);
+    return widget->mapToGlobal(widget->rect().center());
+  }
+
+  static constexpr const char* kWriter = LINDAVAR_TEST_WRITER;
+  const std::string pkexec_, runs_, go_;
+  ModalWaiter waiter_;
+  std::unique_ptr<platform::ProgramRunner> runner_;
+  std::unique_ptr<platform::ElevatingFileSystem> elevating_;
+};
+
+// While the save waits for the password the window answers the window manager's ping, paints
+// what another window uncovered, drops the clicks it is given (none runs a handler, then or
+// later) and keeps a request to close until the save has ended; then it closes. The save itself
+// goes on to its end: the file holds the entry, after one run of the writer.
+TEST_F(QtConsentTest, WhileTheSaveWaitsTheWindowLivesHoldsInputAndClosesAfterIt) {
+  XClient x;
+  ASSERT_TRUE(x.ok());
+  StartSavingThroughTheWriter("127.0.0.1 localhost\n");
+  const auto window = static_cast<xcb_window_t>(Window()->winId());
+  const QRect area(Window()->mapToGlobal(QPoint(0, 0)), Window()->size());
+  // The click the test gives is one the window takes while nothing waits: 搜索 with no keyword.
+  x.Click(window, InWindow(form().ButtonSearch), OnScreen(form().ButtonSearch));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !seen_.empty(); }, 5000));
+  ASSERT_THAT(TakeSeen(), ElementsAre(MessageBox(apptest::kEmptyKeyword)));
+
+  const QPoint search_in = InWindow(form().ButtonSearch), search_at = OnScreen(form().ButtonSearch);
+  const QPoint add_in = InWindow(form().ButtonSeQingWangZhiTianJia),
+               add_at = OnScreen(form().ButtonSeQingWangZhiTianJia);
+  long long answered_ms = -1;
+  bool repainted = false, open_after_close = false;
+  std::thread desktop([&] {
+    XClient other;
+    for (int i = 0; i < 1000 && Runs() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    answered_ms = other.Ping(window, 5000);
+    other.CoverAndUncover(area);
+    for (int i = 0; i < 100 && !repainted; ++i) {
+      repainted = other.CoverWasDrawn() && !other.Red(area);
+      if (!repainted) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.Click(window, search_in, search_at);
+    other.Click(window, add_in, add_at);
+    other.AskToClose(window);
+    // Another ping: the click and the close have been handled by the time it is answered.
+    other.Ping(window, 5000);
+    open_after_close = other.Viewable(window);
+    LetThePasswordBeTyped();
+  });
+  const bool quits = QApplication::quitOnLastWindowClosed();
+  QApplication::setQuitOnLastWindowClosed(false);
+  TypeInto(form().hostsData, "127.0.0.1 slow.test");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  desktop.join();
+  std::printf("the window answered a ping %lld ms after it was sent, during the wait\n",
+              answered_ms);
+  EXPECT_GE(answered_ms, 0) << "no answer to the ping while the save waited";
+  EXPECT_TRUE(repainted) << "the uncovered window kept the other window's picture";
+  EXPECT_TRUE(open_after_close) << "the window closed in the middle of its save";
+  EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\n127.0.0.1 slow.test\n");
+  EXPECT_EQ(Runs(), 1);
+  QTest::qWait(200);  // whatever input was queued would run now
+  EXPECT_THAT(TakeSeen(), ElementsAre()) << "a click given during the wait ran its handler";
+  EXPECT_EQ(Runs(), 1) << "a second Add ran";
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !Window()->isVisible(); }, 5000))
+      << "the close asked for during the save was lost";
+  QApplication::setQuitOnLastWindowClosed(quits);
+}
+
+// Another program changed the file before an Add: the window finds it itself, reloads, and the
+// Add saves into what the file holds now with one run of the writer, so one password.
+TEST_F(QtConsentTest, AnotherProgramsChangeIsFoundBeforeTheOneConsent) {
+  const std::string other = "127.0.0.1 localhost\n10.8.0.1 vpn.example\n";
+  StartSavingThroughTheWriter("127.0.0.1 localhost\n");
+  LetThePasswordBeTyped();
+  support::WriteFileBytes(hosts_path_, other);
+  TypeInto(form().hostsData, "127.0.0.1 ads.example");
+  Click(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
+  EXPECT_EQ(FileBytes(), other + "127.0.0.1 ads.example\n");
+  EXPECT_EQ(Runs(), 1);
+}
+
 // --- Text that is not the code page's ---
 
 TEST_F(QtGuiTest, BytesTheCodePageCannotShowAreShownReplacedAndSavedUnchanged) {
@@ -963,6 +1250,28 @@ TEST_F(QtAccessibilityTest, TheListsTellTheirRowsAndWhichAreSelected) {
   ASSERT_EQ(list->childCount(), 1);
   EXPECT_EQ(Name(list->child(0)), "127.0.0.1 new.test");
   EXPECT_TRUE(TakeSeen().empty());
+}
+
+// A screen reader's press of a button or a link behind an open message box is refused, as a
+// click there is: no second handler runs beside the one whose box is open, then or afterwards.
+TEST_F(QtAccessibilityTest, APressBehindAnOpenBoxIsRefused) {
+  StartShown("a\n");
+  TypeInto(form().hostsData, "");
+  std::vector<const TControl*> pressed = {form().ButtonSeQingWangZhiTianJia, form().ButtonSearch};
+  on_box_ = [&](QDialog* box) {
+    for (const TControl* control : pressed) Press(Of(control));
+    QTest::qWait(300);  // Qt's press of a button clicks a moment later
+    QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+  };
+  Press(Of(form().ButtonSeQingWangZhiTianJia));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !seen_.empty(); }, 5000));
+  QTest::qWait(500);
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kAskForAddress)));
+  on_box_ = nullptr;
+  // With the box closed a press is a click again.
+  Press(Of(form().ButtonSearch));
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !seen_.empty(); }, 5000));
+  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(apptest::kEmptyKeyword)));
 }
 
 TEST_F(QtAccessibilityTest, TheBoxesTellTheirCaptionTextAndButtonWhichAPressCloses) {

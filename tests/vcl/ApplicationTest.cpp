@@ -2,6 +2,8 @@
 // recorded without a front end and handed to one when attached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,16 +18,32 @@ namespace {
 
 using Kind = ShownBox::Kind;
 
+// Records the boxes; `while_open` runs while a box or a modal wait is open, as the toolkit's
+// own loop would deliver input then.
 class FakeWidgetSet : public WidgetSet {
  public:
   void AttachForm(TForm&) override {}
-  void ShowMessage(const std::string& text) override { shown.push_back({Kind::kMessage, text}); }
-  void ShowErrorBox(const std::string& text) override { shown.push_back({Kind::kError, text}); }
+  void ShowMessage(const std::string& text) override {
+    shown.push_back({Kind::kMessage, text});
+    if (while_open) while_open();
+  }
+  void ShowErrorBox(const std::string& text) override {
+    shown.push_back({Kind::kError, text});
+    if (while_open) while_open();
+  }
   int Run(TForm& form) override {
     ran = &form;
     return 7;
   }
+  bool ModalWait(std::span<const WaitSource> sources, int timeout_ms) override {
+    waits.push_back(timeout_ms);
+    (void)sources;
+    if (while_open) while_open();
+    return true;
+  }
   std::vector<ShownBox> shown;
+  std::vector<int> waits;
+  std::function<void()> while_open;
   TForm* ran = nullptr;
 };
 
@@ -117,6 +135,73 @@ TEST_F(ApplicationTest, AttachedFrontEndShowsTheBoxesAndRunsTheForm) {
   TForm form("Form1");
   EXPECT_EQ(Application().Run(form), 7);
   EXPECT_EQ(widgets.ran, &form);
+}
+
+// Input that arrives while a handler's box or its save's wait is open (a click the toolkit lets
+// through, a screen reader's press) is dropped, whichever way the handler got there; the
+// program's own fired clicks still run. Afterwards input runs again.
+TEST_F(ApplicationTest, InputWhileAHandlersBoxOrWaitIsOpenIsRefused) {
+  FakeWidgetSet widgets;
+  Application().SetWidgetSet(&widgets);
+  std::vector<std::string> steps;
+  TButton save("ButtonSeQingWangZhiBaoCun");
+  save.OnClick = [&](TObject*) {
+    steps.push_back("save waits");
+    EXPECT_TRUE(Application().ModalWait({}, 250));
+  };
+  TButton other("ButtonSearch");
+  other.OnClick = [&](TObject*) { steps.push_back("second handler"); };
+  struct Case {
+    const char* what;
+    std::function<void()> handler;
+  };
+  const std::vector<Case> cases = {
+      {"a message box", [] { ShowMessage("该词汇已经存在."); }},
+      {"the error box", [] { throw EWriteError(); }},
+      {"a fired save's wait", [&] { save.Click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    steps.clear();
+    bool refused = false;
+    widgets.while_open = [&] {
+      EXPECT_TRUE(Application().Busy());
+      refused = !Application().DispatchInput([&] { other.Click(); });
+    };
+    EXPECT_TRUE(Application().DispatchInput(c.handler));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "second handler"), 0);
+    widgets.while_open = nullptr;
+    EXPECT_FALSE(Application().Busy());
+    EXPECT_TRUE(Application().DispatchInput([&] { other.Click(); }));
+    EXPECT_EQ(steps.back(), "second handler");
+  }
+  EXPECT_EQ(widgets.waits, std::vector<int>{250});
+}
+
+// A close asked for during a save's wait runs once the handler that saved has ended, not in
+// the middle of it, and once however often it was asked.
+TEST_F(ApplicationTest, ACloseAskedForDuringAWaitRunsWhenTheHandlerEnds) {
+  FakeWidgetSet widgets;
+  Application().SetWidgetSet(&widgets);
+  std::vector<std::string> steps;
+  const int window = 0;
+  widgets.while_open = [&] {
+    Application().AfterHandling(&window, [&] { steps.push_back("close"); });
+  };
+  Application().DispatchInput([&] {
+    steps.push_back("save");
+    Application().ModalWait({}, -1);
+    steps.push_back("count text");
+    ShowMessage("Hosts文件已被其他程序修改, 已重新载入.");  // asked again under the box
+    steps.push_back("handler ends");
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"save", "count text", "handler ends", "close"}));
+}
+
+TEST_F(ApplicationTest, WithoutAFrontEndAModalWaitIsLeftToTheCaller) {
+  EXPECT_FALSE(Application().ModalWait({}, 10));
+  EXPECT_FALSE(Application().Busy());
 }
 
 TEST_F(ApplicationTest, RunWithoutFrontEndFails) {

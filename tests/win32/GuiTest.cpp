@@ -6,18 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Version.h"
 #include "Win32Ui.h"
 #include "app/Layout.h"
+#include "app/Program.h"
 #include "app/Unit1.h"
 #include "platform/Platform.h"
+#include "platform/win32/Wide.h"
 #include "support/RecordingShell.h"
 #include "support/TempDir.h"
 #include "vcl/Forms.h"
@@ -561,6 +565,68 @@ TEST_F(GuiTest, TypedEntryIsAddedSavedAndCounted) {
   EXPECT_EQ(NativeCount(form().ListBoxhosts), 3);
   EXPECT_EQ(Panel(), L"3条数据");
   EXPECT_EQ(TextOf(Window(form().hostsData)), L"");
+}
+
+// --- A save that waits for a brief lock ---
+
+// Saves through the file layer as the program does, its waits bound to the front end's modal wait.
+class GuiWaitTest : public GuiTest {
+ protected:
+  GuiWaitTest() { files_ = platform::MakeFileSystem(waiter_); }
+
+  // What the window's message loop did while the other program held the file.
+  static inline std::atomic<bool> holding{false};
+  static inline std::atomic<int> ticks_while_held{0};
+  static inline HWND list = nullptr;
+  static inline POINT first_row{};
+  static inline HWND form_window = nullptr;
+  static void CALLBACK Tick(HWND /*window*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/) {
+    if (!holding) return;
+    // The first tick while the save waits gives the window a click and asks it to close, as
+    // the user would.
+    if (ticks_while_held++ == 0) {
+      const LPARAM at = MAKELPARAM(first_row.x, first_row.y);
+      PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageW(list, WM_LBUTTONUP, 0, at);
+      PostMessageW(form_window, WM_CLOSE, 0, 0);
+    }
+  }
+
+  ModalWaiter waiter_;
+};
+
+// Another program (a virus scanner, a backup tool) holds the file without sharing for 600 ms:
+// the save waits and tries again, and meanwhile the window goes on with its messages (its
+// timers fire) while a click given then runs no handler and the close asked for then waits for
+// the save's end. The save then writes the file.
+TEST_F(GuiWaitTest, WhileASaveWaitsForABriefLockTheWindowGoesOnWithItsMessages) {
+  StartWithFile("127.0.0.1 localhost\r\n");
+  list = Window(form().ListBoxhosts);
+  first_row = RowPoint(list, 0);
+  form_window = Form();
+  Type(form().hostsData, L"127.0.0.1 locked.test");
+  HANDLE held = CreateFileW(platform::WideFromUtf8(HostsPath()).c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  holding = true;
+  ticks_while_held = 0;
+  std::thread other_program([held] {
+    Sleep(600);
+    holding = false;
+    CloseHandle(held);
+  });
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, &Tick);
+  SendMessageW(Window(form().ButtonSeQingWangZhiTianJia), BM_CLICK, 0, 0);
+  const bool open_after_save = IsWindow(form_window) != FALSE;
+  const std::vector<int> selected = VclSelection(form().ListBoxhosts);
+  other_program.join();
+  KillTimer(nullptr, timer);
+  Pump(nullptr);
+  EXPECT_GT(ticks_while_held.load(), 0) << "the window's messages waited for the save";
+  EXPECT_EQ(FileBytes(), "127.0.0.1 localhost\r\n127.0.0.1 locked.test\r\n");
+  EXPECT_TRUE(open_after_save) << "the window closed in the middle of its save";
+  EXPECT_FALSE(IsWindow(form_window)) << "the close asked for during the save was lost";
+  EXPECT_TRUE(selected.empty()) << "a click given during the wait selected a row";
 }
 
 // Another program rewrites the file (one line added, one removed) before an Add and before a

@@ -25,9 +25,9 @@ constexpr const char* kPkexec = "/usr/bin/pkexec";
 
 class DesktopFileSystem final : public FileSystem {
  public:
-  DesktopFileSystem()
-      : disk_(MakeFileSystem()),
-        runner_(MakeProgramRunner()),
+  explicit DesktopFileSystem(Waiter& waiter)
+      : disk_(MakeFileSystem(waiter)),
+        runner_(MakeProgramRunner(waiter)),
         elevating_(*disk_, *runner_, {kPkexec, kWriterPath, kSystemHostsPath}),
         cache_(*runner_),
         notifying_(elevating_, cache_) {}
@@ -68,8 +68,8 @@ std::unique_ptr<ResolverCache> MakeResolverCache() {
   return std::make_unique<OwningResolverCache>();
 }
 
-std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem() {
-  return std::make_unique<DesktopFileSystem>();
+std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem(Waiter& waiter) {
+  return std::make_unique<DesktopFileSystem>(waiter);
 }
 
 bool DesktopHostsKeepLineEnd() { return true; }

@@ -896,6 +896,12 @@ std::string PosixFileSystem::KeepAsBackup(const SaveSite& site, const SaveRecord
 
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 
+// No step here waits for another program: POSIX has no sharing modes to refuse one.
+std::unique_ptr<FileSystem> MakeFileSystem(Waiter& waiter) {
+  (void)waiter;
+  return MakeFileSystem(nullptr);
+}
+
 std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
   return std::make_unique<PosixFileSystem>(faults);
 }

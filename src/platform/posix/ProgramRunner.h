@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Waiter.h"
+
 namespace lindavar::platform {
 
 struct ProgramOutcome {
@@ -37,7 +39,8 @@ class ProgramRunner {
                              std::chrono::milliseconds timeout) = 0;
 };
 
-// Runs the programs for real (posix_spawn).
-std::unique_ptr<ProgramRunner> MakeProgramRunner();
+// Runs the programs for real (posix_spawn), waiting for their pipes through `waiter` (not owned,
+// outlives the runner).
+std::unique_ptr<ProgramRunner> MakeProgramRunner(Waiter& waiter = BlockingWaiter());
 
 }  // namespace lindavar::platform

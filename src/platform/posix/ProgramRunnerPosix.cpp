@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "platform/Waiter.h"
 #include "platform/posix/ProgramRunner.h"
 
 extern char** environ;
@@ -202,21 +203,39 @@ void ListenSome(Fd& from_program, std::string& said) {
   }
 }
 
-// Feeds the input and listens in one loop until both pipes are closed. False when the deadline
-// passed first.
+// The pipes still open, as poll and the waiter are asked about them; how many.
+nfds_t OpenPipes(const Fd& to_program, const Fd& from_program, pollfd* fds, WaitFor* waits) {
+  nfds_t count = 0;
+  if (to_program.valid()) {
+    waits[count] = {to_program.get(), true};
+    fds[count++] = {to_program.get(), POLLOUT, 0};
+  }
+  if (from_program.valid()) {
+    waits[count] = {from_program.get(), false};
+    fds[count++] = {from_program.get(), POLLIN, 0};
+  }
+  return count;
+}
+
+// Feeds the input and listens in one loop until both pipes are closed, waiting through `waiter`
+// (which may come back early: a look without waiting tells what is ready). False when the
+// deadline passed first.
 bool Exchange(Fd& to_program, Fd& from_program, PendingInput& input, const Deadline& deadline,
-              std::string& said) {
+              std::string& said, Waiter& waiter) {
   ::fcntl(to_program.get(), F_SETFL, ::fcntl(to_program.get(), F_GETFL) | O_NONBLOCK);
   if (input.done()) to_program.Close();
   while (to_program.valid() || from_program.valid()) {
     pollfd fds[2];
-    nfds_t count = 0;
-    if (to_program.valid()) fds[count++] = {to_program.get(), POLLOUT, 0};
-    if (from_program.valid()) fds[count++] = {from_program.get(), POLLIN, 0};
-    const int ready = ::poll(fds, count, deadline.RemainingMs());
+    WaitFor waits[2];
+    const nfds_t count = OpenPipes(to_program, from_program, fds, waits);
+    waiter.Wait(std::span<const WaitFor>(waits, count), deadline.RemainingMs());
+    const int ready = ::poll(fds, count, 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) break;
-    if (ready == 0) return false;
+    if (ready == 0) {
+      if (deadline.timed() && deadline.RemainingMs() == 0) return false;
+      continue;
+    }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == to_program.get()) {
@@ -257,6 +276,8 @@ void Reap(pid_t pid, const Deadline& deadline, ProgramOutcome& outcome) {
 
 class SpawnRunner final : public ProgramRunner {
  public:
+  explicit SpawnRunner(Waiter& waiter) : waiter_(waiter) {}
+
   bool CanRun(const std::string& path) override {
     struct stat info {};
     return !path.empty() && path.front() == '/' && ::stat(path.c_str(), &info) == 0 &&
@@ -266,6 +287,9 @@ class SpawnRunner final : public ProgramRunner {
   ProgramOutcome Run(const std::vector<std::string>& argv,
                      const std::vector<std::string_view>& input,
                      std::chrono::milliseconds timeout) override;
+
+ private:
+  Waiter& waiter_;
 };
 
 ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
@@ -290,7 +314,8 @@ ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
 
   const Deadline deadline(timeout);
   PendingInput pending(input);
-  outcome.timed_out = !Exchange(in_write, err_read, pending, deadline, outcome.standard_error);
+  outcome.timed_out =
+      !Exchange(in_write, err_read, pending, deadline, outcome.standard_error, waiter_);
   in_write.Close();
   err_read.Close();
   Reap(pid, deadline, outcome);
@@ -299,6 +324,8 @@ ProgramOutcome SpawnRunner::Run(const std::vector<std::string>& argv,
 
 }  // namespace
 
-std::unique_ptr<ProgramRunner> MakeProgramRunner() { return std::make_unique<SpawnRunner>(); }
+std::unique_ptr<ProgramRunner> MakeProgramRunner(Waiter& waiter) {
+  return std::make_unique<SpawnRunner>(waiter);
+}
 
 }  // namespace lindavar::platform

@@ -8,8 +8,8 @@ namespace {
 
 class DesktopFileSystem final : public FileSystem {
  public:
-  DesktopFileSystem()
-      : disk_(MakeFileSystem()), cache_(MakeResolverCache()), notifying_(*disk_, *cache_) {}
+  explicit DesktopFileSystem(Waiter& waiter)
+      : disk_(MakeFileSystem(waiter)), cache_(MakeResolverCache()), notifying_(*disk_, *cache_) {}
 
   ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
   void SetArchiveAttribute(const std::string& path) override {
@@ -31,8 +31,8 @@ class DesktopFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem() {
-  return std::make_unique<DesktopFileSystem>();
+std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem(Waiter& waiter) {
+  return std::make_unique<DesktopFileSystem>(waiter);
 }
 
 bool DesktopHostsKeepLineEnd() { return false; }

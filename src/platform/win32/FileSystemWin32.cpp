@@ -136,7 +136,7 @@ bool HeldByAnotherProgram(DWORD error) {
 // kShareRetryTotalMs in all.
 class ShareRetry {
  public:
-  explicit ShareRetry(FaultHook* faults) : faults_(faults) {}
+  ShareRetry(FaultHook* faults, Waiter& waiter) : faults_(faults), waiter_(waiter) {}
 
   // Waits and returns true when `error` may pass once the other program lets go and time is
   // left; false when the step has failed for good.
@@ -146,7 +146,7 @@ class ShareRetry {
     if (faults_ != nullptr) {
       faults_->Wait(wait);
     } else {
-      Sleep(wait);
+      WaitFully(wait);
     }
     waited_ += wait;
     next_ = std::min(next_ * 2, kShareRetryLongestWaitMs);
@@ -154,7 +154,17 @@ class ShareRetry {
   }
 
  private:
+  // The waiter may come back early (a message of the window's handled); the time is spent all
+  // the same, so that the other program has had it to let go.
+  void WaitFully(unsigned milliseconds) {
+    const ULONGLONG until = GetTickCount64() + milliseconds;
+    for (ULONGLONG now = GetTickCount64(); now < until; now = GetTickCount64()) {
+      waiter_.Wait({}, static_cast<int>(until - now));
+    }
+  }
+
   FaultHook* faults_;
+  Waiter& waiter_;
   unsigned next_ = kShareRetryFirstWaitMs;
   unsigned waited_ = 0;
 };
@@ -198,15 +208,15 @@ void RemoveOldBackups(const std::wstring& prefix, const std::wstring& name) {
 
 // Deletes the replaced file's backup, waiting while another program (a virus scanner, most
 // often, looking at the file just renamed) holds it without delete sharing.
-void DeleteBackup(const std::wstring& path) {
-  ShareRetry retry(nullptr);
+void DeleteBackup(const std::wstring& path, Waiter& waiter) {
+  ShareRetry retry(nullptr, waiter);
   while (!DeleteFileW(path.c_str()) && retry.WaitAfter(GetLastError())) {
   }
 }
 
 class WindowsFileSystem final : public FileSystem {
  public:
-  explicit WindowsFileSystem(FaultHook* faults) : faults_(faults) {}
+  WindowsFileSystem(FaultHook* faults, Waiter& waiter) : faults_(faults), waiter_(waiter) {}
 
   ReadResult ReadWhole(const std::string& path) override;
   void SetArchiveAttribute(const std::string& path) override {
@@ -352,10 +362,11 @@ class WindowsFileSystem final : public FileSystem {
   }
 
   FaultHook* faults_;
+  Waiter& waiter_;
 };
 
 ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
-  ShareRetry retry(faults_);
+  ShareRetry retry(faults_, waiter_);
   Handle file(Open(FileStep::kOpenForRead, WideFromAnsi(path), GENERIC_READ, FILE_SHARE_READ,
                    OPEN_EXISTING, retry));
   if (!file.valid()) {
@@ -480,14 +491,14 @@ void WindowsFileSystem::Replace(const std::wstring& target, const std::wstring& 
     // The written temporary is still there to try again with, once the file is in its place.
     if (!Exists(target) || !Exists(temp) || !retry.WaitAfter(error)) throw EWriteError();
   }
-  DeleteBackup(replaced);
+  DeleteBackup(replaced, waiter_);
 }
 
 SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
                                                 const SaveRequest& request) {
   const std::wstring target = WideFromAnsi(path);
 
-  ShareRetry retry(faults_);
+  ShareRetry retry(faults_, waiter_);
   const bool exists = ProbeWritable(path, target, retry);
 
   // Split the UTF-16 form: in a double-byte code page a trail byte can look like '\'.
@@ -542,7 +553,11 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 
 std::unique_ptr<FileSystem> MakeFileSystem(FaultHook* faults) {
-  return std::make_unique<WindowsFileSystem>(faults);
+  return std::make_unique<WindowsFileSystem>(faults, BlockingWaiter());
+}
+
+std::unique_ptr<FileSystem> MakeFileSystem(Waiter& waiter) {
+  return std::make_unique<WindowsFileSystem>(nullptr, waiter);
 }
 
 }  // namespace lindavar::platform

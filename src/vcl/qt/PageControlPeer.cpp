@@ -33,7 +33,8 @@ class PageControlPeer : public QtPeer {
       const std::vector<TTabSheet*> sheets = pages.Pages();
       if (index < 0 || static_cast<std::size_t>(index) >= sheets.size()) return;
       TTabSheet* page = sheets[static_cast<std::size_t>(index)];
-      Dispatch([&pages, page] { pages.SetActivePageFromUser(page); });
+      // A page switched while the program is busy goes back to the control's page.
+      if (!Dispatch([&pages, page] { pages.SetActivePageFromUser(page); })) ShowActive();
     });
   }
 

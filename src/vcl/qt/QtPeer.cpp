@@ -7,7 +7,9 @@
 
 namespace lindavar::qt {
 
-void Dispatch(const std::function<void()>& handling) { Application().Dispatch(handling); }
+bool Dispatch(const std::function<void()>& handling) {
+  return Application().DispatchInput(handling);
+}
 
 QColor ToQColor(TColor color, const QPalette& palette) {
   if (IsSystemColor(color)) {

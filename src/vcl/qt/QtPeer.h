@@ -84,7 +84,8 @@ std::unique_ptr<QtPeer> MakeGroupBoxPeer(TControl& control, FormPeer& form);
 // The class library's colours as Qt draws them: the system colours from the palette.
 QColor ToQColor(TColor color, const QPalette& palette);
 
-// Runs input handling inside the application's guard.
-void Dispatch(const std::function<void()>& handling);
+// Runs input handling inside the application's guard; false, having run nothing, while the
+// program is busy (a handler's box or wait is open).
+bool Dispatch(const std::function<void()>& handling);
 
 }  // namespace lindavar::qt

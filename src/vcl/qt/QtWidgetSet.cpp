@@ -4,20 +4,25 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <climits>
 #include <functional>
+#include <vector>
 
 #include "vcl/Dialogs.h"
 #include "vcl/Idle.h"
@@ -129,6 +134,61 @@ void AttachToOwner(QDialog& box, QWidget* owner) {
   }
 }
 
+// Holds the user's input while the program waits, as a modal box would: every input event to
+// any of the program's widgets is dropped, not queued, and a close of `main` is refused and
+// handed to the application, which closes the window once the handler that waits has ended.
+class InputHold : public QObject {
+ public:
+  explicit InputHold(QWidget* main) : main_(main) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~InputHold() override { QApplication::instance()->removeEventFilter(this); }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Close && watched == main_) {
+      event->ignore();
+      Application().AfterHandling(main_, [window = QPointer<QWidget>(main_)] {
+        if (window != nullptr) window->close();
+      });
+      return true;
+    }
+    return IsInput(event->type()) && watched->isWidgetType();
+  }
+
+ private:
+  static bool IsInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::InputMethod:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::TabletMove:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  QPointer<QWidget> main_;
+};
+
 }  // namespace
 
 QtWidgetSet::QtWidgetSet() : idle_timer_(std::make_unique<QTimer>()) {
@@ -193,6 +253,32 @@ void QtWidgetSet::Show(TForm& form) {
 std::unique_ptr<FileWatchPeer> QtWidgetSet::WatchFile(const std::string& path,
                                                       const std::function<void()>& changed) {
   return MakeFileWatch(path, changed);
+}
+
+bool QtWidgetSet::ModalWait(std::span<const WaitSource> sources, int timeout_ms) {
+  QEventLoop loop;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  notifiers.reserve(sources.size());
+  for (const WaitSource& source : sources) {
+    auto notifier = std::make_unique<QSocketNotifier>(
+        source.descriptor, source.for_writing ? QSocketNotifier::Write : QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    notifiers.push_back(std::move(notifier));
+  }
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (timeout_ms >= 0) timer.start(timeout_ms);
+  // Idle work waits with the user: no work of the program's runs beside the handler that waits.
+  const bool idle_was_running = idle_timer_->isActive();
+  idle_timer_->stop();
+  {
+    const InputHold hold(main_form_ != nullptr ? static_cast<QWidget*>(main_form_->Handle())
+                                               : nullptr);
+    loop.exec();
+  }
+  if (idle_was_running) idle_timer_->start();
+  return true;
 }
 
 int QtWidgetSet::Run(TForm& main_form) {

@@ -29,6 +29,10 @@ class QtWidgetSet : public WidgetSet {
   int Run(TForm& main_form) override;
   std::unique_ptr<FileWatchPeer> WatchFile(const std::string& path,
                                            const std::function<void()>& changed) override;
+  // A local event loop that ends when a descriptor's notifier or the timer fires; the user's input
+  // to every window is dropped meanwhile (a screen reader's actions reach the controls' input
+  // gate, which refuses them) and a close of the main window is held until the program is idle.
+  bool ModalWait(std::span<const WaitSource> sources, int timeout_ms) override;
 
   // Shows an attached form as Run does, without running the loop (for tests that drive the
   // window themselves).

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/Wide.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
 
@@ -16,7 +17,9 @@ class ButtonPeer : public Win32Peer {
   using Win32Peer::Win32Peer;
 
   void OnCommand(UINT code) override {
-    if (code != BN_CLICKED) return;
+    // A press while a handler's box or wait is open (an assistive technology's default action
+    // reaches the button even so) is refused, as a click is: one handler at a time.
+    if (code != BN_CLICKED || Application().Busy()) return;
     control().Click();
   }
 

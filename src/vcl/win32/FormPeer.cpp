@@ -406,6 +406,20 @@ LRESULT CALLBACK FormPeer::WindowProc(HWND hwnd, UINT message, WPARAM wparam, LP
   return finished ? result : DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+namespace {
+
+// Asked while a handler runs (under a box, or while its save waits), the window closes once the
+// handler has ended, never in the middle of a save.
+void Close(HWND window) {
+  if (Application().Busy()) {
+    Application().AfterHandling(window, [window] { PostMessageW(window, WM_CLOSE, 0, 0); });
+    return;
+  }
+  DestroyWindow(window);
+}
+
+}  // namespace
+
 LRESULT FormPeer::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_ACTIVATE:
@@ -447,7 +461,7 @@ LRESULT FormPeer::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam
       break;
     }
     case WM_CLOSE:
-      DestroyWindow(window);
+      Close(window);
       return 0;
     case WM_DESTROY:
       if (ends_loop_) PostQuitMessage(0);

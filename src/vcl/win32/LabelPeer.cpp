@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "platform/win32/Wide.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
 
@@ -21,7 +22,7 @@ class LabelPeer : public Win32Peer {
 
   void OnCommand(UINT code) override {
     // The second click of a double click is no click of its own.
-    if (code != STN_CLICKED) return;
+    if (code != STN_CLICKED || Application().Busy()) return;  // as a button's press
     control().Click();
   }
 

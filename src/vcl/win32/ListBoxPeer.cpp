@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/Wide.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/win32/FormPeer.h"
 
@@ -29,6 +30,10 @@ class ListBoxPeer : public Win32Peer {
 
   void OnCommand(UINT code) override {
     if (code != LBN_SELCHANGE) return;
+    if (Application().Busy()) {  // refused as a click is: the list shows the control's rows again
+      Changed({Change::kSelection});
+      return;
+    }
     auto& list = static_cast<TListBox&>(control());
     std::vector<std::size_t> selected;
     int caret = 0;

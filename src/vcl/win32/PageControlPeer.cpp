@@ -6,6 +6,7 @@
 
 #include "platform/win32/Wide.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Forms.h"
 #include "vcl/win32/FormPeer.h"
 
 namespace lindavar::win32 {
@@ -19,6 +20,10 @@ class PageControlPeer : public Win32Peer {
   LRESULT OnNotify(const NMHDR& header) override {
     if (header.code != TCN_SELCHANGE) return 0;
     auto& pages = static_cast<TPageControl&>(control());
+    if (Application().Busy()) {  // refused as a click is: the control's page stays
+      SelectTab(pages.ActivePage());
+      return 0;
+    }
     const LRESULT index = SendMessageW(hwnd(), TCM_GETCURSEL, 0, 0);
     const std::vector<TTabSheet*> sheets = pages.Pages();
     if (index < 0 || static_cast<std::size_t>(index) >= sheets.size()) return 0;

@@ -80,6 +80,43 @@ void Win32WidgetSet::Show(TForm& form) {
   static_cast<FormPeer*>(form.Peer())->Show();
 }
 
+namespace {
+
+// Input a modal wait drops, as a disabled window would: every key and click, except what asks
+// the window to close (Alt+F4, the close button), which the form keeps until the wait is over.
+bool IsHeldInput(const MSG& message) {
+  const UINT type = message.message;
+  if (type == WM_SYSKEYDOWN && message.wParam == VK_F4) return false;
+  if (type >= WM_KEYFIRST && type <= WM_KEYLAST) return true;
+  if (type >= WM_MOUSEFIRST && type <= WM_MOUSELAST) return true;
+  if (type >= WM_NCMOUSEMOVE && type <= WM_NCXBUTTONDBLCLK) return message.wParam != HTCLOSE;
+  return false;
+}
+
+}  // namespace
+
+bool Win32WidgetSet::ModalWait(std::span<const WaitSource> sources, int timeout_ms) {
+  (void)sources;
+  const ULONGLONG until =
+      timeout_ms < 0 ? ~0ULL : GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that ends with it
+        return true;
+      }
+      if (IsHeldInput(message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now >= until) return true;
+    const DWORD left = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(until - now);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT);
+  }
+}
+
 int Win32WidgetSet::Run(TForm& main_form) {
   Show(main_form);
   auto* peer = static_cast<FormPeer*>(main_form.Peer());

@@ -25,6 +25,10 @@ class Win32WidgetSet : public WidgetSet {
   void ShowMessage(const std::string& text) override;
   void ShowErrorBox(const std::string& text) override;
   int Run(TForm& main_form) override;
+  // A message loop that dispatches everything but the user's input to the windows (dropped),
+  // until the time has passed; the Windows file layer waits on no descriptors. Alt+F4 and the
+  // close button still reach the form, whose close waits for the program (FormPeer).
+  bool ModalWait(std::span<const WaitSource> sources, int timeout_ms) override;
   void TitleChanged(const std::string& title) override;
   std::unique_ptr<FileWatchPeer> WatchFile(const std::string& path,
                                            const std::function<void()>& changed) override;
