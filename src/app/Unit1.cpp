@@ -86,30 +86,13 @@ class EntriesSource final : public platform::SaveSource {
  public:
   EntriesSource(const LineList& lines, LineEnd end) : text_(lines, end) {}
   std::size_t size() const override { return text_.size(); }
-  std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
-    if (offset < at_) {
-      text_.Rewind();
-      at_ = 0;
-    }
-    while (at_ < offset) {  // not asked for by the file systems, which read on in order
-      const std::size_t skipped = text_.Next(to, std::min(room, offset - at_));
-      if (skipped == 0) return 0;
-      at_ += skipped;
-    }
-    const std::size_t n = text_.Next(to, room);
-    at_ += n;
-    return n;
-  }
   std::string_view Piece(std::size_t offset, char* to, std::size_t room) override {
-    if (offset != at_) return {to, Read(offset, to, room)};
-    const std::string_view piece = text_.NextInPlace(to, room);
-    at_ += piece.size();
-    return piece;
+    if (offset == 0) text_.Rewind();
+    return text_.NextInPlace(to, room);
   }
 
  private:
   HostsTextPieces<LineList> text_;
-  std::size_t at_ = 0;
 };
 
 // Lines a slice of the idle build of the duplicate test's index takes in: some milliseconds.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,18 +99,13 @@ class SaveSource {
  public:
   virtual ~SaveSource() = default;
   virtual std::size_t size() const = 0;
-  // Copies the bytes from `offset` on to `to`, at most `room` of them, and returns how many
-  // (fewer than `room` only at the end). Offsets come in order, each where the last piece ended,
-  // except that a save may start again from 0.
-  virtual std::size_t Read(std::size_t offset, char* to, std::size_t room) = 0;
-  // The next bytes from `offset` on as Read gives them, at most `room`: where the source holds
-  // a long run of them as they are written, a view of it in place (no copy: a file read whole
-  // and written back unchanged costs no pass of its own), which may be shorter than `room`;
-  // otherwise copied to `to`. The view stays valid until the next call; it is empty only past
-  // the end or where the source ended before its size.
-  virtual std::string_view Piece(std::size_t offset, char* to, std::size_t room) {
-    return {to, Read(offset, to, room)};
-  }
+  // The bytes from `offset` on, at most `room`: where the source holds a long run of them as
+  // they are written, a view of it in place (a file read whole and written back unchanged costs
+  // no copy), which may be shorter than `room`; otherwise copied to `to`, which has `room` bytes.
+  // `offset` is where the last piece ended, or 0 to start again (a save written in place takes
+  // the bytes twice). The view stays valid until the next call; it is empty only past the end or
+  // where the source ended before its size.
+  virtual std::string_view Piece(std::size_t offset, char* to, std::size_t room) = 0;
 };
 
 // The source of bytes held whole.
@@ -117,12 +113,16 @@ class ViewSource final : public SaveSource {
  public:
   explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
   std::size_t size() const override { return bytes_.size(); }
-  std::size_t Read(std::size_t offset, char* to, std::size_t room) override;
   std::string_view Piece(std::size_t offset, char* to, std::size_t room) override;
 
  private:
   std::string_view bytes_;
 };
+
+// Hands every byte of `source` from its start to `write`, piece by piece as the source gives
+// them, in pieces of at most kFileChunk bytes. False when `write` returns false (which stops it)
+// or when the source ends before its size.
+bool ForEachPiece(SaveSource& source, const std::function<bool(std::string_view)>& write);
 
 // Every byte of the source, gathered into one string (for a save that needs them whole).
 std::string BytesOf(SaveSource& source);

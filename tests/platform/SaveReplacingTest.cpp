@@ -237,18 +237,18 @@ TEST_F(SaveReplacingTest, NoRightsIsACreateErrorAndChangesNothing) {
   }
 }
 
-// The bytes of a save as a source gives them, piece by piece; `ends_at` < size: a source that
-// ends before its size.
+// The bytes of a save as a source gives them, piece by piece, each copied to the file system's
+// buffer; `ends_at` < size: a source that ends before its size.
 class SlicedSource final : public SaveSource {
  public:
   SlicedSource(std::string bytes, std::size_t ends_at)
       : bytes_(std::move(bytes)), ends_at_(ends_at) {}
   std::size_t size() const override { return bytes_.size(); }
-  std::size_t Read(std::size_t offset, char* to, std::size_t room) override {
-    if (offset >= ends_at_) return 0;
+  std::string_view Piece(std::size_t offset, char* to, std::size_t room) override {
+    if (offset >= ends_at_) return {};
     const std::size_t n = std::min(room, ends_at_ - offset);
     std::copy_n(bytes_.data() + offset, n, to);
-    return n;
+    return {to, n};
   }
 
  private:

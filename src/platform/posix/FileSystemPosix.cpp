@@ -280,37 +280,36 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  // Writes every byte of the source from the file's start, a piece at a time, from where the
-  // source holds it or through one buffer, going on after partial writes and interruptions.
+  // Writes every byte of the source from the file's start, a piece at a time as it gives them,
+  // going on after partial writes and interruptions. On false errno tells why.
   bool WriteAll(int fd, SaveSource& source, bool hooked, ContentHash* hash = nullptr) {
-    const std::size_t total = source.size();
-    std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
-    std::size_t done = 0;
-    while (done < total) {
-      const std::string_view bytes =
-          source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
-      const std::size_t piece = bytes.size();
-      if (piece == 0) {
-        errno = EIO;  // the source ended before its size
+    off_t at = 0;
+    bool written = true;
+    const bool whole = ForEachPiece(source, [&](std::string_view piece) {
+      if (hash != nullptr) hash->Add(piece);  // while the piece is in the cache
+      written = WriteAt(fd, piece, at, hooked);
+      at += static_cast<off_t>(piece.size());
+      return written;
+    });
+    if (!whole && written) errno = EIO;  // the source ended before its size
+    return whole;
+  }
+
+  bool WriteAt(int fd, std::string_view bytes, off_t at, bool hooked) {
+    std::size_t put_of_piece = 0;
+    while (put_of_piece < bytes.size()) {
+      if (hooked && Refused(FileStep::kWrite)) return false;
+      const ssize_t put = ::pwrite(fd, bytes.data() + put_of_piece, bytes.size() - put_of_piece,
+                                   at + static_cast<off_t>(put_of_piece));
+      if (put < 0) {
+        if (errno == EINTR) continue;
         return false;
       }
-      if (hash != nullptr) hash->Add(bytes);  // while the piece is in the cache
-      std::size_t put_of_piece = 0;
-      while (put_of_piece < piece) {
-        if (hooked && Refused(FileStep::kWrite)) return false;
-        ssize_t put = ::pwrite(fd, bytes.data() + put_of_piece, piece - put_of_piece,
-                               static_cast<off_t>(done + put_of_piece));
-        if (put < 0) {
-          if (errno == EINTR) continue;
-          return false;
-        }
-        if (put == 0) {
-          errno = ENOSPC;
-          return false;
-        }
-        put_of_piece += static_cast<std::size_t>(put);
+      if (put == 0) {
+        errno = ENOSPC;
+        return false;
       }
-      done += piece;
+      put_of_piece += static_cast<std::size_t>(put);
     }
     return true;
   }

@@ -254,31 +254,23 @@ class WindowsFileSystem final : public FileSystem {
   // not, or its folder is not there.
   bool ProbeWritable(const std::string& path, const std::wstring& target, ShareRetry& retry);
 
-  // Writes every byte of the source, a piece at a time as it gives them, from where it holds
-  // them or through one buffer. False when a write fails or the source ends before its size.
+  // Writes every byte of the source, a piece at a time as it gives them. False when a write
+  // fails or the source ends before its size.
   bool WriteAll(HANDLE out, SaveSource& source, ContentHash& hash) {
-    const std::size_t total = source.size();
-    std::unique_ptr<char[]> buffer(new char[std::min(total, kFileChunk) + 1]);
-    std::size_t done = 0;
-    while (done < total) {
-      const std::string_view bytes =
-          source.Piece(done, buffer.get(), std::min(total - done, kFileChunk));
-      if (bytes.empty()) return false;
-      hash.Add(bytes);  // while the piece is in the cache
-      std::size_t put_of_piece = 0;
-      while (put_of_piece < bytes.size()) {
+    return ForEachPiece(source, [&](std::string_view piece) {
+      hash.Add(piece);  // while the piece is in the cache
+      for (std::size_t put_of_piece = 0; put_of_piece < piece.size();) {
         DWORD put = 0;
         if (Refused(FileStep::kWrite) ||
-            !WriteFile(out, bytes.data() + put_of_piece,
-                       static_cast<DWORD>(bytes.size() - put_of_piece), &put, nullptr) ||
+            !WriteFile(out, piece.data() + put_of_piece,
+                       static_cast<DWORD>(piece.size() - put_of_piece), &put, nullptr) ||
             put == 0) {
           return false;
         }
         put_of_piece += put;
       }
-      done += bytes.size();
-    }
-    return true;
+      return true;
+    });
   }
 
   // The check for another program's change, the last step before the file is replaced: nothing
