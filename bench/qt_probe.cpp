@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
-#include "platform/Prefetch.h"
 #include "vcl/Forms.h"
 #include "vcl/Idle.h"
 #include "vcl/qt/QtWidgetSet.h"
@@ -85,13 +85,19 @@ void ShowPainted(qt::QtWidgetSet& widget_set, TForm& form) {
   window->repaint();
 }
 
+// No resolver is told of anything here.
+struct NoResolverCache final : platform::ResolverCache {
+  void HostsChanged() override {}
+};
+
 // The files a start reads: the disk, with the hosts file read ahead from before the toolkit's
 // start on, as the program itself starts.
 struct StartFiles {
   explicit StartFiles(const std::string& folder)
-      : disk(platform::MakeFileSystem()), files(*disk, folder + "/hosts") {}
+      : disk(platform::MakeFileSystem()), files(*disk, cache, nullptr, folder + "/hosts") {}
   std::unique_ptr<platform::FileSystem> disk;
-  platform::PrefetchingFileSystem files;
+  NoResolverCache cache;
+  platform::DesktopHostsFileSystem files;
 };
 
 struct Program {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "platform/DesktopHosts.h"
 #include "vcl/Forms.h"
 
 namespace lindavar {
@@ -22,17 +21,17 @@ void ModalWaiter::Wait(std::span<const platform::WaitFor> descriptors, int timeo
 }
 
 Program::Program()
-    : disk_(platform::MakeDesktopHostsFileSystem(waiter_)),
-      shell_(platform::MakeShell()),
-      files_(*disk_, HostsPathIn(shell_->SpecialFolderPath(platform::kCsidlSystem), *shell_)) {}
+    : shell_(platform::MakeShell()),
+      files_(platform::MakeDesktopHostsFileSystem(
+          waiter_, HostsPathIn(shell_->SpecialFolderPath(platform::kCsidlSystem), *shell_))) {}
 
 int Program::Run(WidgetSet& widget_set) {
   InitApplication();
   Application().SetWidgetSet(&widget_set);
-  std::unique_ptr<TForm1> form = CreateForm1(
-      FormServices{files_, *shell_, platform::AnsiCodePage(), platform::DesktopHostsKeepLineEnd()});
+  std::unique_ptr<TForm1> form = CreateForm1(FormServices{
+      *files_, *shell_, platform::AnsiCodePage(), platform::DesktopHostsKeepLineEnd()});
   // Any later read (a reload) reads the disk, never bytes that may no longer be the file's.
-  files_.Discard();
+  files_->Discard();
   const int exit_code = Application().Run(*form);
 
   form.reset();

@@ -7,8 +7,8 @@
 #include <span>
 #include <thread>
 
+#include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
-#include "platform/Prefetch.h"
 #include "platform/Waiter.h"
 #include "vcl/Peer.h"
 
@@ -41,11 +41,10 @@ class Program {
 
  private:
   ModalWaiter waiter_;
+  std::unique_ptr<platform::Shell> shell_;
   // The one place to give the program another route to the hosts file: the real files, saved
   // through the desktop's route (see platform/DesktopHosts.h).
-  std::unique_ptr<platform::FileSystem> disk_;
-  std::unique_ptr<platform::Shell> shell_;
-  platform::PrefetchingFileSystem files_;
+  std::unique_ptr<platform::DesktopHostsFileSystem> files_;
 };
 
 }  // namespace lindavar

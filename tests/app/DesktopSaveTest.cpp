@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/HostsWriterProtocol.h"
+#include "support/RoutedFiles.h"
 #include "support/ScriptedRunner.h"
 #include "vcl/SysUtils.h"
 
@@ -29,10 +30,10 @@ class DesktopSaveTest : public FormTest {
   // Starts the program with the file it may not write itself.
   void StartElevated(std::string_view bytes) {
     support::WriteFileBytes(hosts_path_, bytes);
-    elevating_ = std::make_unique<platform::ElevatingFileSystem>(
-        files_, runner_, platform::ElevatingFileSystem::Writer{kPkexec, kWriter, hosts_path_},
+    routed_ = std::make_unique<support::RoutedFiles>(
+        files_, runner_, platform::WriterRoute::Writer{kPkexec, kWriter, hosts_path_},
         [](const std::string&) { return false; });
-    form_ = CreateForm1(FormServices{*elevating_, shell_, code_page_,
+    form_ = CreateForm1(FormServices{routed_->files, shell_, code_page_,
                                      /*keep_file_line_end=*/true});
   }
 
@@ -49,7 +50,7 @@ class DesktopSaveTest : public FormTest {
   }
 
   ScriptedRunner runner_;
-  std::unique_ptr<platform::ElevatingFileSystem> elevating_;
+  std::unique_ptr<support::RoutedFiles> routed_;
 };
 
 TEST_F(DesktopSaveTest, AnAgreedSaveGoesThroughTheWriterAndShowsTheCount) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/HostsWriterProtocol.h"
+#include "support/RoutedFiles.h"
 #include "support/ScopedLocale.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/ScriptedRunner.h"
@@ -49,13 +51,17 @@ class ElevatedSaveTest : public ::testing::Test {
 
   std::string Hosts() const { return dir_.File("hosts"); }
 
-  ElevatingFileSystem Files(bool direct) {
-    return ElevatingFileSystem(disk_, runner_, {kPkexec, kWriter, Hosts()},
-                               [direct](const std::string&) { return direct; });
+  // The hosts file system as the program makes it, over the scripted disk and runner; `direct`:
+  // whether this process may write the file itself.
+  FileSystem& Files(bool direct) {
+    routed_.reset();
+    routed_.emplace(disk_, runner_, WriterRoute::Writer{kPkexec, kWriter, Hosts()},
+                    [direct](const std::string&) { return direct; });
+    return routed_->files;
   }
 
   // The save's error text, or "" when it succeeded.
-  std::string SaveError(ElevatingFileSystem& files, std::string_view bytes) {
+  std::string SaveError(FileSystem& files, std::string_view bytes) {
     try {
       files.SaveReplacing(Hosts(), bytes);
     } catch (const Exception& error) {
@@ -74,10 +80,11 @@ class ElevatedSaveTest : public ::testing::Test {
   TempDir dir_;
   support::ScriptedFileSystem disk_;
   ScriptedRunner runner_;
+  std::optional<support::RoutedFiles> routed_;
 };
 
 TEST_F(ElevatedSaveTest, WhereItMayWriteItSavesDirectlyAndStartsNothing) {
-  ElevatingFileSystem files = Files(/*direct=*/true);
+  FileSystem& files = Files(/*direct=*/true);
   files.SaveReplacing(Hosts(), kNew);
   EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
   EXPECT_EQ(DiskCalls(), std::vector<std::string>{"SaveReplacing"});
@@ -85,7 +92,7 @@ TEST_F(ElevatedSaveTest, WhereItMayWriteItSavesDirectlyAndStartsNothing) {
 }
 
 TEST_F(ElevatedSaveTest, AFileOtherThanTheWritersIsNeverHandedToIt) {
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   const std::string other = dir_.File("other");
   files.SaveReplacing(other, kNew);
   EXPECT_EQ(ReadFileBytes(other), kNew);
@@ -93,7 +100,7 @@ TEST_F(ElevatedSaveTest, AFileOtherThanTheWritersIsNeverHandedToIt) {
 }
 
 TEST_F(ElevatedSaveTest, OtherwiseItHandsTheBytesToTheWriterThroughPkexec) {
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   const FileState said{true, 8, 1234, kNew.size(), 1700000000123456789u, 42};
   runner_.outcomes.push_back(ScriptedRunner::Exit(kWriterDone, WriterStateLine(said) + "\n"));
   const SaveResult result = files.SaveReplacing(Hosts(), kNew);
@@ -111,7 +118,7 @@ TEST_F(ElevatedSaveTest, OtherwiseItHandsTheBytesToTheWriterThroughPkexec) {
 // The state to check and the backup to make go to the writer, which does both; its answers
 // come back as the direct way gives them: nothing saved, or a backup that could not be made.
 TEST_F(ElevatedSaveTest, TheWriterChecksTheStateAndMakesTheBackup) {
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   const FileState read = disk_.ReadWhole(Hosts()).state;
   disk_.ClearCalls();
   const std::string backup = Hosts() + ".lindavar-backup-20240309-070504";
@@ -160,7 +167,7 @@ TEST_F(ElevatedSaveTest, AChangeTheWindowCanSeeEndsTheSaveBeforeAnyConsent) {
     const FileState known = c.file_existed ? disk_.ReadWhole(Hosts()).state : FileState{};
     c.change(Hosts());
     runner_.calls.clear();
-    ElevatingFileSystem files = Files(/*direct=*/false);
+    FileSystem& files = Files(/*direct=*/false);
     const SaveResult result = files.SaveReplacing(Hosts(), kNew, {&known, false});
     EXPECT_EQ(runner_.calls.size(), c.writer_runs ? 1u : 0u);
     EXPECT_EQ(result.saved, c.writer_runs) << "the scripted writer saves when it runs";
@@ -171,14 +178,14 @@ TEST_F(ElevatedSaveTest, AChangeTheWindowCanSeeEndsTheSaveBeforeAnyConsent) {
 // The program saves its list piece by piece: each way gets the very bytes.
 TEST_F(ElevatedSaveTest, ASaveFromPiecesTakesTheSameWays) {
   {
-    ElevatingFileSystem files = Files(/*direct=*/true);
+    FileSystem& files = Files(/*direct=*/true);
     ViewSource source(kNew);
     files.SaveReplacingFrom(Hosts(), source, {});
     EXPECT_EQ(ReadFileBytes(Hosts()), kNew);
     EXPECT_TRUE(runner_.calls.empty());
   }
   WriteFileBytes(Hosts(), kFormer);
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   ViewSource source(kNew);
   files.SaveReplacingFrom(Hosts(), source, {});
   ASSERT_EQ(runner_.calls.size(), 1u);
@@ -187,7 +194,7 @@ TEST_F(ElevatedSaveTest, ASaveFromPiecesTakesTheSameWays) {
 }
 
 TEST_F(ElevatedSaveTest, AnEmptyListIsHandedOverAsNoBytes) {
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   files.SaveReplacing(Hosts(), "");
   ASSERT_EQ(runner_.calls.size(), 1u);
   EXPECT_EQ(runner_.calls[0].input, "0 0 0 0 0 0 0 0 0\n");
@@ -271,7 +278,7 @@ TEST_F(ElevatedSaveTest, EveryFailureOfTheWritersWayEndsAsAFailedSaveThatSaysWhy
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     runner_.outcomes = {c.outcome};
-    ElevatingFileSystem files = Files(/*direct=*/false);
+    FileSystem& files = Files(/*direct=*/false);
     ::testing::internal::CaptureStderr();
     const std::string box = ErrorBoxText(SaveError(files, kNew));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
@@ -290,7 +297,7 @@ TEST_F(ElevatedSaveTest, WhatPkexecSaysInTheLocalesCodeSetIsShownAsItsCharacters
   const std::string said_gbk =
       "\xD6\xBB\xB6\xC1\xCE\xC4\xBC\xFE\xCF\xB5\xCD\xB3\n";  // 只读文件系统
   runner_.outcomes = {ScriptedRunner::Exit(kWriterCannotCreate, said_gbk)};
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(ErrorBoxText(SaveError(files, kNew)), BoxOf("只读文件系统."));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), said_gbk) << "as it was said";
@@ -301,7 +308,7 @@ TEST_F(ElevatedSaveTest, AMissingPkexecOrWriterIsNamedWithoutAskingForThePasswor
     SCOPED_TRACE(missing);
     runner_.runnable = {kPkexec, kWriter};
     runner_.runnable.erase(missing);
-    ElevatingFileSystem files = Files(/*direct=*/false);
+    FileSystem& files = Files(/*direct=*/false);
     EXPECT_EQ(ErrorBoxText(SaveError(files, kNew)),
               BoxOf(std::string(missing) + ": No such file or directory."));
     EXPECT_TRUE(runner_.calls.empty());
@@ -362,7 +369,7 @@ TEST_F(ElevatedResolveTest, OnlyATornFileTheUserMayNotWriteAsksForConsent) {
     SCOPED_TRACE(c.what);
     disk_.ClearCalls();
     DirectFinds(c.direct_found);
-    ElevatingFileSystem files = Files(c.may_write);
+    FileSystem& files = Files(c.may_write);
     const std::string path = c.other_file ? dir_.File("other") : Hosts();
     const InterruptedSave found = files.ResolveInterruptedSave(path);
     EXPECT_EQ(found.outcome, c.direct_found);
@@ -376,7 +383,7 @@ TEST_F(ElevatedResolveTest, OnlyATornFileTheUserMayNotWriteAsksForConsent) {
 TEST_F(ElevatedResolveTest, ATornFileIsResolvedByTheWriterThroughPkexec) {
   DirectFinds(Outcome::kNotRecovered);
   runner_.outcomes = {ScriptedRunner::Exit(kWriterDone, "recovered\n" + Backup() + "\n")};
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
   ExpectFound(found, Outcome::kRecovered, "", "", "");
   EXPECT_EQ(found.backup, Backup());
@@ -399,7 +406,7 @@ TEST_F(ElevatedResolveTest, TheWritersOwnFindingIsTheAnswer) {
   runner_.outcomes = {
       ScriptedRunner::Exit(kWriterDone, "not recovered\nRead-only file system\n/o\n/n\n"),
       ScriptedRunner::Exit(kWriterDone, "none\n"), ScriptedRunner::Exit(kWriterDone)};
-  ElevatingFileSystem files = Files(/*direct=*/false);
+  FileSystem& files = Files(/*direct=*/false);
   ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNotRecovered,
               "Read-only file system", "/o", "/n");
   ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNone, "", "", "");
@@ -442,7 +449,7 @@ TEST_F(ElevatedResolveTest, ConsentRefusedOrFailingLeavesItNotRecoveredSayingWhy
     SCOPED_TRACE(c.what);
     DirectFinds(Outcome::kNotRecovered);
     runner_.outcomes = {c.outcome};
-    ElevatingFileSystem files = Files(/*direct=*/false);
+    FileSystem& files = Files(/*direct=*/false);
     ::testing::internal::CaptureStderr();
     const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.logged);
@@ -459,7 +466,7 @@ TEST_F(ElevatedResolveTest, AMissingPkexecOrWriterIsNamedWithoutAskingForThePass
     runner_.runnable = {kPkexec, kWriter};
     runner_.runnable.erase(missing);
     DirectFinds(Outcome::kNotRecovered);
-    ElevatingFileSystem files = Files(/*direct=*/false);
+    FileSystem& files = Files(/*direct=*/false);
     ExpectFound(files.ResolveInterruptedSave(Hosts()), Outcome::kNotRecovered,
                 std::string(missing) + ": No such file or directory", OldCopy(), NewCopy());
   }
@@ -517,19 +524,24 @@ class WriterWayTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("LINDAVAR_TEST_HOSTS_PATH"); }
 
   std::string Hosts() const { return dir_.File("hosts"); }
-  ElevatingFileSystem Files() {
-    return ElevatingFileSystem(*disk_, *runner_, {"/usr/bin/env", LINDAVAR_TEST_WRITER, Hosts()},
-                               [](const std::string&) { return false; });
+  FileSystem& Files() { return Files(*disk_, Hosts()); }
+  FileSystem& Files(FileSystem& disk, const std::string& hosts) {
+    routed_.reset();
+    routed_.emplace(disk, *runner_,
+                    WriterRoute::Writer{"/usr/bin/env", LINDAVAR_TEST_WRITER, hosts},
+                    [](const std::string&) { return false; });
+    return routed_->files;
   }
 
   TempDir dir_;
   std::unique_ptr<FileSystem> disk_ = MakeFileSystem();
   std::unique_ptr<ProgramRunner> runner_ = MakeProgramRunner();
+  std::optional<support::RoutedFiles> routed_;
 };
 
 TEST_F(WriterWayTest, TheWriterSavesTheBytesExactly) {
   WriteFileBytes(Hosts(), kFormer);
-  ElevatingFileSystem files = Files();
+  FileSystem& files = Files();
   std::string large(3 * kFileChunk + 11, 'x');
   for (const std::string& bytes : {kNew, std::string(), large}) {
     files.SaveReplacing(Hosts(), bytes);
@@ -541,8 +553,7 @@ TEST_F(WriterWayTest, TheWriterSavesTheBytesExactly) {
 TEST_F(WriterWayTest, TheWritersReasonReachesTheError) {
   const std::string missing = dir_.File("missing") + "/hosts";
   ::setenv("LINDAVAR_TEST_HOSTS_PATH", missing.c_str(), 1);
-  ElevatingFileSystem files(*disk_, *runner_, {"/usr/bin/env", LINDAVAR_TEST_WRITER, missing},
-                            [](const std::string&) { return false; });
+  FileSystem& files = Files(*disk_, missing);
   try {
     files.SaveReplacing(missing, kNew);
     ADD_FAILURE() << "saved into a missing folder";
@@ -579,8 +590,7 @@ TEST_F(WriterWayTest, ATornFileIsMadeWholeByTheWriter) {
     found.reason = SystemErrorText(EACCES);
     return found;
   });
-  ElevatingFileSystem files(user, *runner_, {"/usr/bin/env", LINDAVAR_TEST_WRITER, Hosts()},
-                            [](const std::string&) { return false; });
+  FileSystem& files = Files(user, Hosts());
   const InterruptedSave found = files.ResolveInterruptedSave(Hosts());
   EXPECT_EQ(found.outcome, InterruptedSave::Outcome::kRecovered);
   EXPECT_TRUE(found.backup.starts_with(Hosts() + ".lindavar-backup-")) << found.backup;
@@ -592,7 +602,7 @@ TEST_F(WriterWayTest, ATornFileIsMadeWholeByTheWriter) {
 
 TEST_F(WriterWayTest, AWriteThatFailsInTheWriterIsTheStreamWriteErrorAndKeepsTheFile) {
   WriteFileBytes(Hosts(), kFormer);
-  ElevatingFileSystem files = Files();
+  FileSystem& files = Files();
   FileSizeLimit limit(4096);  // the writer inherits it
   ASSERT_TRUE(limit.ok());
   EXPECT_THROW(files.SaveReplacing(Hosts(), std::string(10000, 'y')), EWriteError);

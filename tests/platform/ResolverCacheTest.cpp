@@ -1,18 +1,12 @@
-// The resolver is told after a save that succeeded, never after one that failed, and a notice
-// that fails costs the save nothing. On Linux, each cache's tool runs only where it runs.
+// The machine's resolver caches: on Windows the DNS client's, through the system's dnsapi.dll;
+// on Linux, each cache's tool runs only where it runs.
 #include <gtest/gtest.h>
 
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/Exceptions.h"
-#include "platform/Platform.h"
 #include "platform/ResolverCache.h"
-#include "support/ScriptedFileSystem.h"
-#include "support/SystemErrors.h"
-#include "support/TempDir.h"
 
 #ifdef _WIN32
 #include "platform/win32/ResolverCacheWin32.h"
@@ -23,84 +17,6 @@
 
 namespace lindavar::platform {
 namespace {
-
-class CountingCache : public ResolverCache {
- public:
-  void HostsChanged() override {
-    ++told;
-    if (fails) throw std::runtime_error("no resolver");
-  }
-  int told = 0;
-  bool fails = false;
-};
-
-TEST(NotifyingFileSystemTest, TellsTheCacheAfterEachSaveThatSucceeded) {
-  support::TempDir dir;
-  const std::string hosts = dir.File("hosts");
-  support::ScriptedFileSystem disk;
-  CountingCache cache;
-  NotifyingFileSystem files(disk, cache);
-
-  files.SaveReplacing(hosts, "a\r\n");
-  EXPECT_EQ(cache.told, 1);
-  EXPECT_EQ(support::ReadFileBytes(hosts), "a\r\n");
-
-  disk.FailNextCreate(support::AccessDeniedCode());
-  EXPECT_THROW(files.SaveReplacing(hosts, "b\r\n"), EFCreateError);
-  disk.FailNextWrite(support::DiskFullCode());
-  EXPECT_THROW(files.SaveReplacing(hosts, "b\r\n"), EWriteError);
-  EXPECT_EQ(cache.told, 1) << "told of a save that failed";
-
-  cache.fails = true;
-  EXPECT_NO_THROW(files.SaveReplacing(hosts, "c\r\n"));
-  EXPECT_EQ(cache.told, 2);
-  EXPECT_EQ(support::ReadFileBytes(hosts), "c\r\n");
-
-  // A save from pieces, as the program makes them, is told of too.
-  ViewSource pieces("d\r\n");
-  files.SaveReplacingFrom(hosts, pieces, {});
-  EXPECT_EQ(cache.told, 3);
-  EXPECT_EQ(support::ReadFileBytes(hosts), "d\r\n");
-  disk.FailNextWrite(support::DiskFullCode());
-  ViewSource failing("e\r\n");
-  EXPECT_THROW(files.SaveReplacingFrom(hosts, failing, {}), EWriteError);
-  EXPECT_EQ(cache.told, 3) << "told of a save that failed";
-
-  // Reading passes through, untold.
-  EXPECT_EQ(files.ReadWhole(hosts).status, ReadStatus::kOk);
-  EXPECT_EQ(cache.told, 3);
-}
-
-// A recovery at start finishes a save cut short: only that changes the file.
-TEST(NotifyingFileSystemTest, TellsTheCacheAfterARecoveryOnly) {
-  using Outcome = InterruptedSave::Outcome;
-  support::ScriptedFileSystem disk;
-  CountingCache cache;
-  NotifyingFileSystem files(disk, cache);
-  for (const Outcome outcome :
-       {Outcome::kNone, Outcome::kTidied, Outcome::kNotRecovered, Outcome::kRecovered}) {
-    disk.ResolveNextBy([outcome](const std::string&) {
-      InterruptedSave found;
-      found.outcome = outcome;
-      found.backup = outcome == Outcome::kRecovered ? "hosts.lindavar-backup-1" : "";
-      return found;
-    });
-  }
-  for (const int told : {0, 0, 0, 1}) {  // after each outcome in turn
-    files.ResolveInterruptedSave("hosts");
-    EXPECT_EQ(cache.told, told);
-  }
-  cache.fails = true;
-  disk.ResolveNextBy([](const std::string&) {
-    InterruptedSave found;
-    found.outcome = Outcome::kRecovered;
-    found.backup = "hosts.lindavar-backup-2";
-    return found;
-  });
-  EXPECT_EQ(files.ResolveInterruptedSave("hosts").backup, "hosts.lindavar-backup-2")
-      << "a cache that fails changes no outcome";
-  EXPECT_EQ(cache.told, 2);
-}
 
 #ifdef _WIN32
 

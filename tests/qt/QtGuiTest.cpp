@@ -59,6 +59,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/ProgramRunner.h"
+#include "support/RoutedFiles.h"
 #include "support/ScopedLocale.h"
 #include "support/ScriptedRunner.h"
 #include "support/SystemErrors.h"
@@ -941,8 +942,8 @@ class QtConsentTest : public QtGuiTest {
     ::chmod(pkexec_.c_str(), 0755);
     ::setenv("LINDAVAR_TEST_HOSTS_PATH", hosts_path_.c_str(), 1);
     runner_ = platform::MakeProgramRunner(waiter_);
-    elevating_ = std::make_unique<platform::ElevatingFileSystem>(
-        files_, *runner_, platform::ElevatingFileSystem::Writer{pkexec_, kWriter, hosts_path_},
+    elevating_ = std::make_unique<support::RoutedFiles>(
+        files_, *runner_, platform::WriterRoute::Writer{pkexec_, kWriter, hosts_path_},
         [](const std::string&) { return false; });
   }
   ~QtConsentTest() override {
@@ -952,7 +953,7 @@ class QtConsentTest : public QtGuiTest {
 
   void StartSavingThroughTheWriter(std::string_view bytes) {
     support::WriteFileBytes(hosts_path_, bytes);
-    form_ = CreateForm1(FormServices{*elevating_, shell_, code_page_, keep_file_line_end_});
+    form_ = CreateForm1(FormServices{elevating_->files, shell_, code_page_, keep_file_line_end_});
     widget_set_.Show(form());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     QApplication::processEvents();
@@ -978,7 +979,7 @@ class QtConsentTest : public QtGuiTest {
   const std::string pkexec_, runs_, go_;
   ModalWaiter waiter_;
   std::unique_ptr<platform::ProgramRunner> runner_;
-  std::unique_ptr<platform::ElevatingFileSystem> elevating_;
+  std::unique_ptr<support::RoutedFiles> elevating_;
 };
 
 // While the save waits for the password the window answers the window manager's ping, paints
@@ -1455,13 +1456,13 @@ TEST_F(QtInterruptedSaveTest, RefusedConsentShowsTheTornLinesAndWritesNothing) {
   runner.runnable = {pkexec, writer};
   runner.outcomes = {support::ScriptedRunner::Exit(
       platform::kPkexecDismissed, "Error executing command as another user: Request dismissed\n")};
-  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_});
+  support::RoutedFiles elevating(files_, runner, {pkexec, writer, hosts_path_});
   ShootAs("qt-not-recovered.png");
   {
     platform::Unprivileged user;
     ASSERT_TRUE(user.ok());
     ::testing::internal::CaptureStderr();
-    form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
+    form_ = CreateForm1(FormServices{elevating.files, shell_, code_page_, true});
     ::testing::internal::GetCapturedStderr();
   }
   widget_set_.Show(form());
@@ -1503,9 +1504,9 @@ TEST_F(QtInterruptedSaveTest, AfterRefusedConsentTheNextAddGoesIntoTheRecoveredL
     found.reason = "Permission denied";
     return found;
   });
-  platform::ElevatingFileSystem elevating(files_, runner, {pkexec, writer, hosts_path_},
-                                          [](const std::string&) { return false; });
-  form_ = CreateForm1(FormServices{elevating, shell_, code_page_, true});
+  support::RoutedFiles elevating(files_, runner, {pkexec, writer, hosts_path_},
+                                 [](const std::string&) { return false; });
+  form_ = CreateForm1(FormServices{elevating.files, shell_, code_page_, true});
   widget_set_.Show(form());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
   ASSERT_EQ(TakeSeen().size(), 1u);

@@ -1,9 +1,8 @@
-// The Linux program's file system: direct saves where it may write, pkexec and the writer
+// The Linux program's hosts file system: direct saves where it may write, pkexec and the writer
 // elsewhere, the resolver caches told after each save.
 #include <utility>
 
 #include "platform/DesktopHosts.h"
-#include "platform/ResolverCache.h"
 #include "platform/posix/ElevatedSave.h"
 #include "platform/posix/HostsWriterProtocol.h"
 #include "platform/posix/ProgramRunner.h"
@@ -23,53 +22,32 @@ constexpr const char* kPkexec = "/usr/bin/pkexec";
 // from pieces of immediate data, and then no look into the installed program finds the path.
 [[gnu::used]] constexpr char kWriterPath[] = LINDAVAR_HOSTS_WRITER_PATH;
 
-class DesktopFileSystem final : public FileSystem {
- public:
-  explicit DesktopFileSystem(Waiter& waiter)
-      : disk_(MakeFileSystem(waiter)),
-        runner_(MakeProgramRunner(waiter)),
-        elevating_(*disk_, *runner_, {kPkexec, kWriterPath, kSystemHostsPath}),
-        cache_(*runner_),
-        notifying_(elevating_, cache_) {}
+// What the hosts file system is made of here: a base of it, so that the parts are made before
+// it and gone after it.
+struct Parts {
+  explicit Parts(Waiter& waiter)
+      : disk(MakeFileSystem(waiter)),
+        runner(MakeProgramRunner(waiter)),
+        route(*disk, *runner, {kPkexec, kWriterPath, kSystemHostsPath}),
+        cache(*runner) {}
 
-  ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
-  void SetArchiveAttribute(const std::string& path) override {
-    notifying_.SetArchiveAttribute(path);
-  }
-  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
-    return notifying_.ResolveInterruptedSave(path);
-  }
-  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
-                               const SaveRequest& request) override {
-    return notifying_.SaveReplacingFrom(path, source, request);
-  }
-
- private:
-  std::unique_ptr<FileSystem> disk_;
-  std::unique_ptr<ProgramRunner> runner_;
-  ElevatingFileSystem elevating_;
-  PosixResolverCache cache_;
-  NotifyingFileSystem notifying_;
+  std::unique_ptr<FileSystem> disk;
+  std::unique_ptr<ProgramRunner> runner;
+  WriterRoute route;
+  PosixResolverCache cache;
 };
 
-class OwningResolverCache final : public ResolverCache {
+class LinuxHostsFileSystem final : private Parts, public DesktopHostsFileSystem {
  public:
-  OwningResolverCache() : runner_(MakeProgramRunner()), cache_(*runner_) {}
-  void HostsChanged() override { cache_.HostsChanged(); }
-
- private:
-  std::unique_ptr<ProgramRunner> runner_;
-  PosixResolverCache cache_;
+  LinuxHostsFileSystem(Waiter& waiter, std::string read_ahead)
+      : Parts(waiter), DesktopHostsFileSystem(*disk, cache, &route, std::move(read_ahead)) {}
 };
 
 }  // namespace
 
-std::unique_ptr<ResolverCache> MakeResolverCache() {
-  return std::make_unique<OwningResolverCache>();
-}
-
-std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem(Waiter& waiter) {
-  return std::make_unique<DesktopFileSystem>(waiter);
+std::unique_ptr<DesktopHostsFileSystem> MakeDesktopHostsFileSystem(Waiter& waiter,
+                                                                   std::string read_ahead) {
+  return std::make_unique<LinuxHostsFileSystem>(waiter, std::move(read_ahead));
 }
 
 bool DesktopHostsKeepLineEnd() { return true; }

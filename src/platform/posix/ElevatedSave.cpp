@@ -104,32 +104,23 @@ bool CanWriteDirectly(const std::string& path) {
   return file_ok && ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-ElevatingFileSystem::ElevatingFileSystem(FileSystem& direct, ProgramRunner& runner, Writer writer,
-                                         DirectTest can_write_directly)
-    : direct_(direct),
+WriterRoute::WriterRoute(FileSystem& disk, ProgramRunner& runner, Writer writer,
+                         DirectTest can_write_directly)
+    : disk_(disk),
       runner_(runner),
       writer_(std::move(writer)),
       can_write_directly_(std::move(can_write_directly)) {}
 
-SaveResult ElevatingFileSystem::SaveReplacingFrom(const std::string& path, SaveSource& source,
-                                                  const SaveRequest& request) {
-  if (path != writer_.target || can_write_directly_(path)) {
-    return direct_.SaveReplacingFrom(path, source, request);
-  }
+bool WriterRoute::Takes(const std::string& path) {
+  return path == writer_.target && !can_write_directly_(path);
+}
+
+SaveResult WriterRoute::Save(const std::string& path, SaveSource& source,
+                             const SaveRequest& request) {
   return SaveThroughWriter(path, BytesOf(source), request);
 }
 
-InterruptedSave ElevatingFileSystem::ResolveInterruptedSave(const std::string& path) {
-  InterruptedSave found = direct_.ResolveInterruptedSave(path);
-  if (found.outcome != InterruptedSave::Outcome::kNotRecovered || path != writer_.target ||
-      can_write_directly_(path)) {
-    return found;
-  }
-  return ResolveThroughWriter(path, std::move(found));
-}
-
-InterruptedSave ElevatingFileSystem::ResolveThroughWriter(const std::string& path,
-                                                          InterruptedSave found) {
+InterruptedSave WriterRoute::Resolve(const std::string& path, InterruptedSave found) {
   for (const std::string& program : {writer_.launcher, writer_.program}) {
     if (!runner_.CanRun(program)) {
       found.reason = Missing(program);
@@ -143,7 +134,7 @@ InterruptedSave ElevatingFileSystem::ResolveThroughWriter(const std::string& pat
                   std::chrono::milliseconds(0));
   if (outcome.exited && outcome.exit_code == kWriterDone) {
     if (auto resolved = ParseWriterResolvedLines(outcome.standard_error)) return *resolved;
-    return direct_.ResolveInterruptedSave(path);  // a writer that did not say: look again
+    return disk_.ResolveInterruptedSave(path);  // a writer that did not say: look again
   }
   const std::string said = FirstLineOf(outcome.standard_error);
   if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
@@ -151,8 +142,8 @@ InterruptedSave ElevatingFileSystem::ResolveThroughWriter(const std::string& pat
   return found;
 }
 
-SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::string_view bytes,
-                                                  const SaveRequest& request) {
+SaveResult WriterRoute::SaveThroughWriter(const std::string& path, std::string_view bytes,
+                                          const SaveRequest& request) {
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));
   // Asking for the password is pointless when nothing could write afterwards.
   for (const std::string& program : {writer_.launcher, writer_.program}) {
@@ -161,7 +152,7 @@ SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::
   // This program may read the file: a change another program made is found here, so that the
   // form reloads before the user is asked for the password rather than after it. The writer
   // checks again, as late as it can.
-  if (request.expected != nullptr && ChangedSince(direct_.ReadWhole(path), *request.expected)) {
+  if (request.expected != nullptr && ChangedSince(disk_.ReadWhole(path), *request.expected)) {
     return {false, {}};
   }
   WriterRequest asked{bytes.size(), request.backup, std::nullopt};
@@ -174,7 +165,7 @@ SaveResult ElevatingFileSystem::SaveThroughWriter(const std::string& path, std::
     if (auto state = ParseWriterStateLine(FirstLineOf(outcome.standard_error))) {
       return {true, *state};
     }
-    return {true, direct_.ReadWhole(path).state};  // a writer that did not say: read back
+    return {true, disk_.ReadWhole(path).state};  // a writer that did not say: read back
   }
   if (outcome.exited && outcome.exit_code == kWriterFileChanged) return {false, {}};
   // What pkexec or the writer said goes to the program's own standard error as it was said, for

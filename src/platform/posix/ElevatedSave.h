@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/DesktopHosts.h"
 #include "platform/Platform.h"
 #include "platform/posix/ProgramRunner.h"
 
@@ -25,7 +26,8 @@ inline constexpr const char* kDismissedText = "Request dismissed";
 inline constexpr const char* kNotAuthorizedText = "Not authorized";
 inline constexpr const char* kNoAgentText = "No authentication agent found";
 
-class ElevatingFileSystem final : public FileSystem {
+// The writer's way, for the hosts file when this process may not write it.
+class WriterRoute final : public SaveRoute {
  public:
   using DirectTest = std::function<bool(const std::string& path)>;
 
@@ -35,36 +37,33 @@ class ElevatingFileSystem final : public FileSystem {
     std::string target;    // the one file the writer saves
   };
 
-  // `direct` and `runner` are not owned and outlive this object.
-  ElevatingFileSystem(FileSystem& direct, ProgramRunner& runner, Writer writer,
-                      DirectTest can_write_directly = CanWriteDirectly);
+  // `disk` (which reads the file) and `runner` are not owned and outlive this object.
+  WriterRoute(FileSystem& disk, ProgramRunner& runner, Writer writer,
+              DirectTest can_write_directly = CanWriteDirectly);
 
-  ReadResult ReadWhole(const std::string& path) override { return direct_.ReadWhole(path); }
-  void SetArchiveAttribute(const std::string& path) override { direct_.SetArchiveAttribute(path); }
-  // Directly first: the user may read the record and the file, and most outcomes need no
-  // write. Only a torn file that this process may not mend asks for the password, to have the
-  // writer resolve it; pkexec or the writer failing leaves it not recovered, with the reason a
-  // save would give and the copies the direct look found.
-  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
-  // Directly when it can, or when `path` is not the writer's file (the writer cannot save any
-  // other); otherwise through the writer, which takes the bytes whole. Every failure of the
-  // writer's way is the save's failure as the direct way reports it: EWriteError when the writer
-  // could not write, replace or flush the file, EFCreateError for the rest, with the reason: the
-  // dialog dismissed, not authorised, no authentication agent, pkexec or the writer missing ("PATH:
-  // No such file or directory"), pkexec's or the writer's own first line, or "Permission denied"
-  // where nothing said why. That first line also goes to standard error as it was said. The writer
-  // makes the backup and checks the file's state itself, as late as the direct way does; a backup
-  // it could not make is named in the EFCreateError. With `request.expected` the file is read
-  // first, and a change found there is the result {saved = false} without running anything.
-  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
-                               const SaveRequest& request) override;
+  // The writer's file, when this process cannot save it directly (the writer cannot save any
+  // other).
+  bool Takes(const std::string& path) override;
+  // Through the writer, which takes the bytes whole. Every failure of this way is the save's
+  // failure as the direct way reports it: EWriteError when the writer could not write, replace or
+  // flush the file, EFCreateError for the rest, with the reason: the dialog dismissed, not
+  // authorised, no authentication agent, pkexec or the writer missing ("PATH: No such file or
+  // directory"), pkexec's or the writer's own first line, or "Permission denied" where nothing
+  // said why. That first line also goes to standard error as it was said. The writer makes the
+  // backup and checks the file's state itself, as late as the direct way does; a backup it could
+  // not make is named in the EFCreateError. With `request.expected` the file is read first, and a
+  // change found there is the result {saved = false} without running anything.
+  SaveResult Save(const std::string& path, SaveSource& source, const SaveRequest& request) override;
+  // A torn file that this process may not mend asks for the password, to have the writer resolve
+  // it; pkexec or the writer failing leaves it not recovered, with the reason a save would give
+  // and the copies the direct look found.
+  InterruptedSave Resolve(const std::string& path, InterruptedSave found) override;
 
  private:
-  InterruptedSave ResolveThroughWriter(const std::string& path, InterruptedSave found);
   SaveResult SaveThroughWriter(const std::string& path, std::string_view bytes,
                                const SaveRequest& request);
 
-  FileSystem& direct_;
+  FileSystem& disk_;
   ProgramRunner& runner_;
   Writer writer_;
   DirectTest can_write_directly_;

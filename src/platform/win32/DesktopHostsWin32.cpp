@@ -1,38 +1,33 @@
-// The Windows program's file system: the real one, the DNS client's cache told after each save.
+// The Windows program's hosts file system: the real one, the DNS client's cache told after each
+// save.
+#include <utility>
+
 #include "platform/DesktopHosts.h"
-#include "platform/ResolverCache.h"
+#include "platform/win32/ResolverCacheWin32.h"
 
 namespace lindavar::platform {
 
 namespace {
 
-class DesktopFileSystem final : public FileSystem {
+// What the hosts file system is made of here: a base of it, so that the parts are made before
+// it and gone after it.
+struct Parts {
+  explicit Parts(Waiter& waiter) : disk(MakeFileSystem(waiter)) {}
+  std::unique_ptr<FileSystem> disk;
+  Win32ResolverCache cache;
+};
+
+class WindowsHostsFileSystem final : private Parts, public DesktopHostsFileSystem {
  public:
-  explicit DesktopFileSystem(Waiter& waiter)
-      : disk_(MakeFileSystem(waiter)), cache_(MakeResolverCache()), notifying_(*disk_, *cache_) {}
-
-  ReadResult ReadWhole(const std::string& path) override { return notifying_.ReadWhole(path); }
-  void SetArchiveAttribute(const std::string& path) override {
-    notifying_.SetArchiveAttribute(path);
-  }
-  InterruptedSave ResolveInterruptedSave(const std::string& path) override {
-    return notifying_.ResolveInterruptedSave(path);
-  }
-  SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
-                               const SaveRequest& request) override {
-    return notifying_.SaveReplacingFrom(path, source, request);
-  }
-
- private:
-  std::unique_ptr<FileSystem> disk_;
-  std::unique_ptr<ResolverCache> cache_;
-  NotifyingFileSystem notifying_;
+  WindowsHostsFileSystem(Waiter& waiter, std::string read_ahead)
+      : Parts(waiter), DesktopHostsFileSystem(*disk, cache, nullptr, std::move(read_ahead)) {}
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeDesktopHostsFileSystem(Waiter& waiter) {
-  return std::make_unique<DesktopFileSystem>(waiter);
+std::unique_ptr<DesktopHostsFileSystem> MakeDesktopHostsFileSystem(Waiter& waiter,
+                                                                   std::string read_ahead) {
+  return std::make_unique<WindowsHostsFileSystem>(waiter, std::move(read_ahead));
 }
 
 bool DesktopHostsKeepLineEnd() { return false; }

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "platform/ResolverCache.h"
 #include "platform/win32/ResolverCacheWin32.h"
 
 namespace lindavar::platform {
@@ -43,22 +42,6 @@ std::wstring SystemDnsApiPath() {
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return L"";
   return std::wstring(folder, length) + L"\\dnsapi.dll";
-}
-
-namespace {
-
-class Win32ResolverCache final : public ResolverCache {
- public:
-  void HostsChanged() override { dns_client_.Flush(); }
-
- private:
-  DnsClientCache dns_client_{SystemDnsApiPath()};
-};
-
-}  // namespace
-
-std::unique_ptr<ResolverCache> MakeResolverCache() {
-  return std::make_unique<Win32ResolverCache>();
 }
 
 }  // namespace lindavar::platform

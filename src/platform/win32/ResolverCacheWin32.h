@@ -1,8 +1,10 @@
-// The pieces of the Windows resolver notice that tests reach.
+// The Windows resolver notice: the DNS client's cache, and the pieces of it that tests reach.
 #pragma once
 
 #include <string>
 #include <utility>
+
+#include "platform/ResolverCache.h"
 
 namespace lindavar::platform {
 
@@ -31,5 +33,14 @@ class DnsClientCache {
 
 // dnsapi.dll in the system folder; empty when the folder cannot be had.
 std::wstring SystemDnsApiPath();
+
+// The DNS client's cache, told through the system's own dnsapi.dll.
+class Win32ResolverCache final : public ResolverCache {
+ public:
+  void HostsChanged() override { dns_client_.Flush(); }
+
+ private:
+  DnsClientCache dns_client_{SystemDnsApiPath()};
+};
 
 }  // namespace lindavar::platform
