@@ -255,6 +255,7 @@ void TForm1::FormCreate(TObject* /*sender*/) {
   // is: no save then writes over it before the record is resolved).
   platform::InterruptedSave interrupted;
   if (!HostsPath.empty()) interrupted = services_.files.ResolveInterruptedSave(HostsPath);
+  record_unresolved_ = interrupted.outcome == platform::InterruptedSave::Outcome::kNotRecovered;
   // Watched before it is read, so that no change after the read goes unseen.
   HostsWatch.SetPath(HostsPath);
   ButtonJiaZai->Click();
@@ -344,6 +345,11 @@ void TForm1::TakeFile(platform::ReadResult read) {
 
 void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   if (HostsPath.empty()) throw EIncompleteLoad(kNoHostsPath);
+  // Before the check of a whole read: a torn file may hold what stops the reading.
+  if (RecoveredBeforeSave()) {
+    reloaded_ = true;
+    return;
+  }
   if (!file_read_whole_) throw EIncompleteLoad(NotReadWholeMessage(HostsPath));
   services_.files.SetArchiveAttribute(HostsPath);
   EntriesSource text(entries_.lines(), line_end_);
@@ -357,6 +363,24 @@ void TForm1::ButtonSeQingWangZhiBaoCunClick(TObject* /*sender*/) {
   // Another program changed the file since it was read: writing the list would undo that.
   ButtonJiaZaiClick(this);
   reloaded_ = true;
+}
+
+bool TForm1::RecoveredBeforeSave() {
+  if (!record_unresolved_) return false;
+  using Outcome = platform::InterruptedSave::Outcome;
+  const platform::InterruptedSave found = services_.files.ResolveInterruptedSave(HostsPath);
+  // Still torn: as any save that cannot write, it fails, and the change stays in the list.
+  if (found.outcome == Outcome::kNotRecovered) throw EFCreateError(HostsPath, found.reason);
+  record_unresolved_ = false;
+  if (found.outcome != Outcome::kRecovered) return false;
+  ButtonJiaZaiClick(this);
+  recovery_message_ = InterruptedSaveMessage(found);
+  return true;
+}
+
+std::string TForm1::ReloadMessage(const char* changed_elsewhere) {
+  if (recovery_message_.empty()) return changed_elsewhere;
+  return std::exchange(recovery_message_, {});
 }
 
 bool TForm1::SavedOrReloaded() {
@@ -406,7 +430,7 @@ void TForm1::ButtonSeQingWangZhiTianJiaClick(TObject* /*sender*/) {
   }
   ShowCountText();
   hostsData->Clear();
-  if (reloaded) ShowMessage(kChangedElsewhere);
+  if (reloaded) ShowMessage(ReloadMessage(kChangedElsewhere));
 }
 
 void TForm1::ButtonSeQingWangZhiShanChuClick(TObject* /*sender*/) {
@@ -500,7 +524,7 @@ void TForm1::ShowChangedElsewhereForDelete() {
   pick_held_ = false;
   ClearFound();
   ShowCountText();
-  ShowMessage(kChangedElsewhereChooseAgain);
+  ShowMessage(ReloadMessage(kChangedElsewhereChooseAgain));
 }
 
 // --- The link labels ---

@@ -148,6 +148,13 @@ class TForm1 : public TForm, private IdleWork {
   // Fires Save; false when another program had changed the file, which Save then loaded in the
   // list's place (whatever the handler had changed in the list is gone with it).
   bool SavedOrReloaded();
+  // Where the start could not resolve a save cut short, a save tries again first, so that it
+  // never writes over the torn file: true when the file was made whole and loaded in the list's
+  // place. Raises EFCreateError, nothing written, when it still cannot be.
+  bool RecoveredBeforeSave();
+  // The box after a save that loaded the file instead: the recovery's, where that was why (once),
+  // or `changed_elsewhere`.
+  std::string ReloadMessage(const char* changed_elsewhere);
   // Empties the search's result (its rows and numbers).
   void ClearFound();
   // Load's steps once the file is read: the entry list emptied, then made of `read`'s bytes
@@ -177,6 +184,11 @@ class TForm1 : public TForm, private IdleWork {
   bool backup_made_ = false;
   // Set by a Save that found another program's change and loaded the file instead.
   bool reloaded_ = false;
+  // The start found a save cut short and could not make the file whole (consent refused).
+  bool record_unresolved_ = false;
+  // Set by a Save that made such a file whole and loaded it: what the handler tells instead of
+  // another program's change.
+  std::string recovery_message_;
 
   // Every removal from the entry list moves the numbers behind it. The counter tells a held
   // pick whose number may no longer name the entry its row showed.

@@ -6,6 +6,7 @@
 #include "FormDriver.h"
 #include "platform/Platform.h"
 #include "support/ScopedLocale.h"
+#include "vcl/SysUtils.h"
 
 namespace lindavar::apptest {
 namespace {
@@ -22,6 +23,13 @@ constexpr const char* kNotRecoveredText = "Hosts文件上次保存时被中断, 
 const std::string kOldBytes = "a\r\nb\r\n";
 const std::string kNewBytes = "a\r\nb\r\nc\r\n";
 const std::string kTornBytes = "a\r\nb";
+
+// What a save of these entries writes (CR LF after each).
+std::string SavedBytes(const std::vector<std::string>& entries) {
+  std::string bytes;
+  for (const std::string& entry : entries) bytes += entry + "\r\n";
+  return bytes;
+}
 
 class InterruptedSaveTest : public FormTest {
  protected:
@@ -119,38 +127,145 @@ TEST_F(InterruptedSaveTest, WithoutAPathNothingIsResolved) {
   EXPECT_THAT(Boxes(), IsEmpty());
 }
 
-// After a recovery that could not be done at start (consent refused), the next save resolves
-// the record first itself; the file then holds the new bytes of the save cut short, which differ
-// from the torn lines the list was loaded from, so the form's reload takes them in and the change
-// goes into them: nothing of the torn file is written back.
-class AfterNoRecovery : public InterruptedSaveTest {
+// A save that follows a start that resolved the record (or found none) resolves nothing itself
+// in the form; after a start that could not, it tries again first (the file layer finding no
+// record here: the save goes on).
+TEST_P(StartCases, ASaveResolvesFirstOnlyWhereTheStartCouldNot) {
+  const StartCase& c = GetParam();
+  ResolveTo(c.outcome, c.resolved);
+  StartWithFile(c.on_disk);
+  Boxes();
+  files_.ClearCalls();
+  Type(form().hostsData, "127.0.0.1 x.test");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  std::vector<std::string> expected_calls = {"SetArchiveAttribute", "SaveReplacing"};
+  if (c.outcome == Outcome::kNotRecovered) expected_calls.insert(expected_calls.begin(), "Resolve");
+  EXPECT_EQ(files_.CallNames(), expected_calls);
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(Entries().back(), "127.0.0.1 x.test");
+}
+
+// After a start that could not make a torn file whole (consent refused), the next Add or Delete
+// resolves the record first. Made whole, the file is loaded in the list's place and the box tells
+// of the recovery and where the bytes before are, not of another program's change; the Add then
+// goes into the recovered lines, the Delete deletes nothing. Still torn, the save fails as any save
+// that cannot write: nothing written, the change kept in the list.
+enum class Action { kAdd, kDelete };
+
+struct RetryCase {
+  const char* name;
+  Action action;
+  Outcome retry;                        // what the save's resolution found
+  std::optional<std::string> resolved;  // what it left in the file (none: untouched)
+  std::vector<std::string> calls;       // the file system's calls of the action
+  std::vector<std::string> entries;     // the list after the action
+  std::string file;                     // the file after it
+  std::string panel;
+};
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class RetryCases : public InterruptedSaveTest, public ::testing::WithParamInterface<RetryCase> {
  protected:
   void SetUp() override {
     ResolveTo(Outcome::kNotRecovered, std::nullopt);
     StartWithFile(kTornBytes);
     Boxes();
-    // What the save's own resolution leaves in the file before it checks it.
-    support::WriteFileBytes(hosts_path_, kNewBytes);
+    files_.ClearCalls();
   }
 };
 
-TEST_F(AfterNoRecovery, AnAddGoesIntoTheRecoveredLines) {
-  Type(form().hostsData, "127.0.0.1 x.test");
+TEST_P(RetryCases, TheNextAddOrDeleteResolvesFirst) {
+  const RetryCase& c = GetParam();
+  ResolveTo(c.retry, c.resolved);
+  if (c.action == Action::kAdd) {
+    Type(form().hostsData, "127.0.0.1 x.test");
+    Press(form().ButtonSeQingWangZhiTianJia);
+  } else {
+    ClickRow(form().ListBoxhosts, 1);
+    Press(form().ButtonSeQingWangZhiShanChu);
+  }
+  EXPECT_EQ(files_.CallNames(), c.calls);
+  EXPECT_EQ(Entries(), c.entries);
+  EXPECT_EQ(FileBytes(), c.file);
+  EXPECT_EQ(Panel(), c.panel);
+  std::vector<std::string> expected_boxes;
+  if (c.retry == Outcome::kRecovered) {
+    expected_boxes.push_back(Message(kRecoveredText + Backup()));
+  }
+  if (c.retry == Outcome::kNotRecovered) {
+    expected_boxes.push_back(
+        Error(ErrorBoxText("Cannot create file \"" + hosts_path_ + "\". Permission denied")));
+    if (c.action == Action::kAdd) {
+      EXPECT_EQ(form().hostsData->Text(), "127.0.0.1 x.test") << "kept for another try";
+    }
+  }
+  EXPECT_EQ(Boxes(), expected_boxes);
+
+  // Once the record is resolved, a save goes straight on; while it is not, it tries again (the
+  // file layer here finds no record, and the save goes on).
+  files_.ClearCalls();
+  Type(form().hostsData, "127.0.0.1 y.test");
   Press(form().ButtonSeQingWangZhiTianJia);
-  EXPECT_THAT(Entries(), ElementsAre("a", "b", "c", "127.0.0.1 x.test"));
-  EXPECT_EQ(FileBytes(), kNewBytes + "127.0.0.1 x.test\r\n");
-  EXPECT_THAT(Boxes(), ElementsAre(Message(kChangedElsewhere)));
-  EXPECT_EQ(Panel(), CountText(4));
+  std::vector<std::string> expected_calls = {"SetArchiveAttribute", "SaveReplacing"};
+  if (c.retry == Outcome::kNotRecovered) expected_calls.insert(expected_calls.begin(), "Resolve");
+  EXPECT_EQ(files_.CallNames(), expected_calls);
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(FileBytes(), SavedBytes(Entries()));
 }
 
-TEST_F(AfterNoRecovery, ADeleteDeletesNothingAndShowsTheRecoveredLines) {
-  ClickRow(form().ListBoxhosts, 1);
-  Press(form().ButtonSeQingWangZhiShanChu);
-  EXPECT_THAT(Entries(), ElementsAre("a", "b", "c"));
-  EXPECT_EQ(FileBytes(), kNewBytes);
-  EXPECT_THAT(Boxes(), ElementsAre(Message(kChangedElsewhereChooseAgain)));
-  EXPECT_EQ(Panel(), CountText(3));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RetryCases,
+    ::testing::Values(
+        RetryCase{"AddRecovered",
+                  Action::kAdd,
+                  Outcome::kRecovered,
+                  kNewBytes,
+                  {"Resolve", "ReadWhole", "SetArchiveAttribute", "SaveReplacing"},
+                  {"a", "b", "c", "127.0.0.1 x.test"},
+                  kNewBytes + "127.0.0.1 x.test\r\n",
+                  CountText(4)},
+        RetryCase{"DeleteRecovered",
+                  Action::kDelete,
+                  Outcome::kRecovered,
+                  kNewBytes,
+                  {"Resolve", "ReadWhole"},
+                  {"a", "b", "c"},
+                  kNewBytes,
+                  CountText(3)},
+        RetryCase{"AddRefusedAgain",
+                  Action::kAdd,
+                  Outcome::kNotRecovered,
+                  std::nullopt,
+                  {"Resolve"},
+                  {"a", "b", "127.0.0.1 x.test"},
+                  kTornBytes,
+                  LoadText(2)},
+        RetryCase{"DeleteRefusedAgain",
+                  Action::kDelete,
+                  Outcome::kNotRecovered,
+                  std::nullopt,
+                  {"Resolve"},
+                  {"a"},
+                  kTornBytes,
+                  LoadText(2)},
+        // Resolved meanwhile by someone else (the file holds one side whole): a save as any.
+        RetryCase{"AddTidied",
+                  Action::kAdd,
+                  Outcome::kTidied,
+                  std::nullopt,
+                  {"Resolve", "SetArchiveAttribute", "SaveReplacing"},
+                  {"a", "b", "127.0.0.1 x.test"},
+                  "a\r\nb\r\n127.0.0.1 x.test\r\n",
+                  CountText(3)},
+        RetryCase{"DeleteNoRecord",
+                  Action::kDelete,
+                  Outcome::kNone,
+                  std::nullopt,
+                  {"Resolve", "SetArchiveAttribute", "SaveReplacing"},
+                  {"a"},
+                  "a\r\n",
+                  CountText(1)}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace lindavar::apptest

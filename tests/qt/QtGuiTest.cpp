@@ -1479,9 +1479,10 @@ TEST_F(QtInterruptedSaveTest, RefusedConsentShowsTheTornLinesAndWritesNothing) {
   form_.reset();  // before the file system it was given
 }
 
-// After consent was refused at start, the next Add goes through the writer, whose save resolves
-// the record first: the file then holds what the save cut short was writing, not the torn lines
-// the list was loaded from, so the window loads it again, says so, and the Add goes into it.
+// After consent was refused at start, the next Add resolves the record first, consent given now:
+// the file then holds what the save cut short was writing, not the torn lines the list was loaded
+// from, so the window loads it again, tells of the recovery and where the bytes before are (not
+// of another program's change), and the Add goes into it through the writer.
 TEST_F(QtInterruptedSaveTest, AfterRefusedConsentTheNextAddGoesIntoTheRecoveredLines) {
   CutASaveShort(Left::kTorn);
   ::setenv("LINDAVAR_TEST_HOSTS_PATH", hosts_path_.c_str(), 1);
@@ -1497,13 +1498,15 @@ TEST_F(QtInterruptedSaveTest, AfterRefusedConsentTheNextAddGoesIntoTheRecoveredL
     runner.outcomes.push_back(
         real->Run({LINDAVAR_TEST_WRITER}, {call.input}, std::chrono::seconds(60)));
   };
-  // The user's own look, which may not write.
-  files_.ResolveNextBy([](const std::string&) {
-    platform::InterruptedSave found;
-    found.outcome = platform::InterruptedSave::Outcome::kNotRecovered;
-    found.reason = "Permission denied";
-    return found;
-  });
+  // The user's own looks, at start and before the Add's save, which may not write.
+  for (int look = 0; look < 2; ++look) {
+    files_.ResolveNextBy([](const std::string&) {
+      platform::InterruptedSave found;
+      found.outcome = platform::InterruptedSave::Outcome::kNotRecovered;
+      found.reason = "Permission denied";
+      return found;
+    });
+  }
   support::RoutedFiles elevating(files_, runner, {pkexec, writer, hosts_path_},
                                  [](const std::string&) { return false; });
   form_ = CreateForm1(FormServices{elevating.files, shell_, code_page_, true});
@@ -1513,18 +1516,19 @@ TEST_F(QtInterruptedSaveTest, AfterRefusedConsentTheNextAddGoesIntoTheRecoveredL
 
   TypeInto(form().hostsData, "127.0.0.1 added.example");
   Click(form().ButtonSeQingWangZhiTianJia);
-  EXPECT_THAT(TakeSeen(), ElementsAre(MessageBox(kChangedElsewhere)));
+  const std::vector<SeenBox> seen = TakeSeen();
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string said = "Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. 保存前的内容在: ";
+  ASSERT_TRUE(seen[0].text.starts_with(said)) << seen[0];
+  const std::string backup = seen[0].text.substr(said.size());
+  EXPECT_TRUE(backup.starts_with(hosts_path_ + ".lindavar-backup-")) << backup;
+  EXPECT_EQ(support::ReadFileBytes(backup), former_)
+      << "the bytes before the save cut short are kept as a backup";
+  EXPECT_EQ(runner.calls.size(), 3u) << "refused at start, then the resolution and the save";
   std::vector<std::string> lines = LinesOf(new_);
   lines.push_back("127.0.0.1 added.example");
   EXPECT_EQ(ViewLines(form().ListBoxhosts), lines);
   EXPECT_EQ(FileBytes(), new_ + "127.0.0.1 added.example\n");
-  bool former_kept = false;
-  for (const std::string& name : HostsFolderNames()) {
-    if (name.starts_with("hosts.lindavar-backup-")) {
-      former_kept = former_kept || support::ReadFileBytes(tmp_.File(name)) == former_;
-    }
-  }
-  EXPECT_TRUE(former_kept) << "the bytes before the save cut short are kept as a backup";
   EXPECT_EQ(Copy("hosts.lindavar-old-"), "");
   EXPECT_EQ(Copy("hosts.lindavar-new-"), "");
   form_.reset();  // before the file system it was given
