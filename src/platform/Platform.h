@@ -233,6 +233,17 @@ class FaultHook {
   virtual void Wait(unsigned milliseconds) = 0;
 };
 
+// Sets `code` as the calling thread's last system error: errno on POSIX, SetLastError on Windows.
+void SetSystemError(unsigned long code);
+
+// True when `faults` (none: nothing is refused) makes `step` fail; the system's last error is
+// then its code, as though the system had refused the call.
+inline bool Refused(FaultHook* faults, FileStep step) {
+  const unsigned long code = faults == nullptr ? 0 : faults->Before(step);
+  if (code != 0) SetSystemError(code);
+  return code != 0;
+}
+
 // The system's ANSI code page: GetACP on Windows; on POSIX that of the locale's code set as it
 // is at the call (936 under a GBK locale, else 65001: see posix/AnsiCodeset.h).
 unsigned AnsiCodePage();

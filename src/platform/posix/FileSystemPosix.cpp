@@ -24,35 +24,12 @@
 #include "core/Exceptions.h"
 #include "platform/KeptFiles.h"
 #include "platform/Platform.h"
+#include "platform/posix/Fd.h"
 #include "platform/posix/FileLabels.h"
 
 namespace lindavar::platform {
 
 namespace {
-
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
-  // False when close reported a failure. Linux frees the descriptor even on EINTR, and by then
-  // the data has been flushed, so that counts as closed.
-  bool Close() {
-    if (fd_ < 0) return true;
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 || errno == EINTR;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file (or the backup) unless it has been put in its place.
 class TemporaryFile {
@@ -243,17 +220,8 @@ class PosixFileSystem final : public FileSystem {
   InterruptedSave ResolveInterruptedSave(const std::string& path) override;
 
  private:
-  // True, with errno set, when the test's hook refuses the step.
-  bool Refused(FileStep step) {
-    if (faults_ == nullptr) return false;
-    unsigned long code = faults_->Before(step);
-    if (code == 0) return false;
-    errno = static_cast<int>(code);
-    return true;
-  }
-
   int Open(FileStep step, const std::string& path, int flags) {
-    if (Refused(step)) return -1;
+    if (Refused(faults_, step)) return -1;
     int fd;
     do {
       fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
@@ -271,7 +239,8 @@ class PosixFileSystem final : public FileSystem {
       const std::size_t piece = room > 0 && room < kFileChunk ? room : kFileChunk;
       out.resize_for_overwrite(old_size + piece);
       ssize_t got = -1;
-      if (!(hooked && Refused(FileStep::kRead))) got = ::read(fd, out.data() + old_size, piece);
+      if (!(hooked && Refused(faults_, FileStep::kRead)))
+        got = ::read(fd, out.data() + old_size, piece);
       out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
       // Hashed while the piece is in the cache.
       if (got > 0 && hash != nullptr) hash->Add(out.view().substr(old_size));
@@ -298,7 +267,7 @@ class PosixFileSystem final : public FileSystem {
   bool WriteAt(int fd, std::string_view bytes, off_t at, bool hooked) {
     std::size_t put_of_piece = 0;
     while (put_of_piece < bytes.size()) {
-      if (hooked && Refused(FileStep::kWrite)) return false;
+      if (hooked && Refused(faults_, FileStep::kWrite)) return false;
       const ssize_t put = ::pwrite(fd, bytes.data() + put_of_piece, bytes.size() - put_of_piece,
                                    at + static_cast<off_t>(put_of_piece));
       if (put < 0) {
@@ -315,7 +284,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool Flush(int fd, bool hooked) {
-    if (hooked && Refused(FileStep::kFlush)) return false;
+    if (hooked && Refused(faults_, FileStep::kFlush)) return false;
     return ::fsync(fd) == 0;
   }
 
@@ -323,7 +292,7 @@ class PosixFileSystem final : public FileSystem {
   // that cannot sync a folder at all says EINVAL, and a process without the right to read the
   // folder cannot open it to sync: neither has more to give, so both count as flushed.
   bool SyncFolder(const std::string& folder) {
-    if (Refused(FileStep::kFlushFolder)) return false;
+    if (Refused(faults_, FileStep::kFlushFolder)) return false;
     Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) return errno == EACCES;
     return ::fsync(fd.get()) == 0 || errno == EINVAL;
@@ -474,7 +443,8 @@ PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const SaveSite& site, bo
   // root may give a file away.
   owner_kept = ::fchown(fd, site.original.st_uid, site.original.st_gid) == 0;
   // The labels before the mode, which then sets an ACL's mask as the file's own.
-  if (Refused(FileStep::kLabel) || !CopyLabels(site.target, fd)) return Made::kLabelRefused;
+  if (Refused(faults_, FileStep::kLabel) || !CopyLabels(site.target, fd))
+    return Made::kLabelRefused;
   if (::fchmod(fd, site.original.st_mode & 07777) != 0 || !Flush(fd, /*hooked=*/true)) {
     return Made::kFailed;
   }
@@ -482,7 +452,7 @@ PosixFileSystem::Made PosixFileSystem::MakeLike(int fd, const SaveSite& site, bo
 }
 
 bool PosixFileSystem::PlaceAt(const std::string& from, const std::string& to) {
-  if (Refused(FileStep::kReplace)) return false;
+  if (Refused(faults_, FileStep::kReplace)) return false;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
     return true;
   }
@@ -507,7 +477,8 @@ std::string PosixFileSystem::Place(const std::string& from, const SaveSite& site
 
 std::string PosixFileSystem::WriteTemporaryCopy(const SaveSite& site, std::string_view bytes) {
   std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
-  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  Fd temp(Refused(faults_, FileStep::kCreateTemporary) ? -1
+                                                       : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) return "";
   TemporaryFile cleanup(temp_path);
   ViewSource source(bytes);
@@ -540,7 +511,8 @@ std::string PosixFileSystem::WriteCopy(const SaveSite& site, std::string_view by
 
 bool PosixFileSystem::WriteRecord(const SaveSite& site, const SaveRecord& record) {
   std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
-  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  Fd temp(Refused(faults_, FileStep::kCreateTemporary) ? -1
+                                                       : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) return false;
   TemporaryFile cleanup(temp_path);
   const std::string text = SaveRecordText(record);
@@ -548,7 +520,8 @@ bool PosixFileSystem::WriteRecord(const SaveSite& site, const SaveRecord& record
   // Readable by all, as the hosts file is: the window of a user who may not write the file
   // reads the record at its start.
   if (!WriteAll(temp.get(), source, /*hooked=*/true) || ::fchmod(temp.get(), 0644) != 0 ||
-      !Flush(temp.get(), /*hooked=*/true) || !temp.Close() || Refused(FileStep::kReplace) ||
+      !Flush(temp.get(), /*hooked=*/true) || !temp.Close() ||
+      Refused(faults_, FileStep::kReplace) ||
       ::rename(temp_path.c_str(), site.record().c_str()) != 0) {
     const int error = errno;
     cleanup.Remove();
@@ -562,7 +535,7 @@ bool PosixFileSystem::WriteRecord(const SaveSite& site, const SaveRecord& record
 std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* bytes) {
   std::string name_tried =
       site.prefix + KeptCopyName(site.name, KeptCopy::kBackup, std::time(nullptr));
-  if (bytes == nullptr && !Refused(FileStep::kBackup)) {
+  if (bytes == nullptr && !Refused(faults_, FileStep::kBackup)) {
     // The file's data flushed first, so that the second name never outlives what it names.
     Fd fd(::open(site.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.valid()) ::fsync(fd.get());
@@ -649,7 +622,8 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
   if (site.exists) RemoveLeftovers(site.folder(), site.name);
 
   std::string temp_path = site.prefix + TemporaryPrefix(site.name) + "XXXXXX";
-  Fd temp(Refused(FileStep::kCreateTemporary) ? -1 : ::mkostemp(temp_path.data(), O_CLOEXEC));
+  Fd temp(Refused(faults_, FileStep::kCreateTemporary) ? -1
+                                                       : ::mkostemp(temp_path.data(), O_CLOEXEC));
   if (!temp.valid()) throw EFCreateError(path, SystemErrorText(errno));
   TemporaryFile cleanup(temp_path);
 
@@ -660,7 +634,7 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
   struct stat written {};
   if (::fstat(temp.get(), &written) != 0) throw EWriteError();
   const SaveResult saved{true, StateOf(written, hash.Value())};
-  const bool close_refused = Refused(FileStep::kClose);
+  const bool close_refused = Refused(faults_, FileStep::kClose);
   if (!temp.Close() || close_refused) throw EWriteError();
   if (!owner_kept) {
     // Without the right to give the file its owner, it keeps its owner only when written where
@@ -674,7 +648,8 @@ SaveResult PosixFileSystem::SaveReplacingFrom(const std::string& path, SaveSourc
   // The last step before the file is replaced.
   if (auto checked = CheckLast(site, request, saved.state)) return *checked;
   int rename_error = 0;
-  if (Refused(FileStep::kReplace) || ::rename(temp_path.c_str(), site.target.c_str()) != 0) {
+  if (Refused(faults_, FileStep::kReplace) ||
+      ::rename(temp_path.c_str(), site.target.c_str()) != 0) {
     rename_error = errno;
   }
   if (site.exists && (rename_error == EBUSY || rename_error == EXDEV)) {
@@ -892,6 +867,8 @@ std::string PosixFileSystem::KeepAsBackup(const SaveSite& site, const SaveRecord
 }
 
 }  // namespace
+
+void SetSystemError(unsigned long code) { errno = static_cast<int>(code); }
 
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 

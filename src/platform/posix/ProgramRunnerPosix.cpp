@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/Waiter.h"
+#include "platform/posix/Fd.h"
 #include "platform/posix/ProgramRunner.h"
 
 extern char** environ;
@@ -21,28 +22,6 @@ extern char** environ;
 namespace lindavar::platform {
 
 namespace {
-
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // Moves a descriptor above 2: a pipe end that came out as 0, 1 or 2 (this process started with
 // one of them closed) would be dup2'ed onto itself in the child and keep its close-on-exec.

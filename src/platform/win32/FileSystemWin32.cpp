@@ -229,19 +229,10 @@ class WindowsFileSystem final : public FileSystem {
   InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
 
  private:
-  // True, with the last error set, when the test's hook refuses the step.
-  bool Refused(FileStep step) {
-    if (faults_ == nullptr) return false;
-    unsigned long code = faults_->Before(step);
-    if (code == 0) return false;
-    SetLastError(static_cast<DWORD>(code));
-    return true;
-  }
-
   // The replacement's refusal; one that says the file went to the backup name leaves it there,
   // as ReplaceFileW does, so that the recovery from it is what a test sees.
   bool RefusedReplace(const std::wstring& target, const std::wstring& backup) {
-    if (!Refused(FileStep::kReplace)) return false;
+    if (!Refused(faults_, FileStep::kReplace)) return false;
     const DWORD error = GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
       MoveFileExW(target.c_str(), backup.c_str(), 0);
@@ -261,7 +252,7 @@ class WindowsFileSystem final : public FileSystem {
       hash.Add(piece);  // while the piece is in the cache
       for (std::size_t put_of_piece = 0; put_of_piece < piece.size();) {
         DWORD put = 0;
-        if (Refused(FileStep::kWrite) ||
+        if (Refused(faults_, FileStep::kWrite) ||
             !WriteFile(out, piece.data() + put_of_piece,
                        static_cast<DWORD>(piece.size() - put_of_piece), &put, nullptr) ||
             put == 0) {
@@ -328,13 +319,13 @@ class WindowsFileSystem final : public FileSystem {
                                          needed, &needed)) {
       return true;
     }
-    return !Refused(FileStep::kLabel) &&
+    return !Refused(faults_, FileStep::kLabel) &&
            SetFileSecurityW(to.c_str(), DACL_SECURITY_INFORMATION, descriptor.data());
   }
 
   HANDLE OpenOnce(FileStep step, const std::wstring& path, DWORD access, DWORD share,
                   DWORD disposition) {
-    if (Refused(step)) return INVALID_HANDLE_VALUE;
+    if (Refused(faults_, step)) return INVALID_HANDLE_VALUE;
     return CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
   }
@@ -386,7 +377,7 @@ ReadResult WindowsFileSystem::ReadWhole(const std::string& path) {
   while (done < result.bytes.size()) {
     const auto piece = static_cast<DWORD>(std::min(result.bytes.size() - done, kFileChunk));
     DWORD got = 0;
-    const bool read = !Refused(FileStep::kRead) &&
+    const bool read = !Refused(faults_, FileStep::kRead) &&
                       ReadFile(file.get(), result.bytes.data() + done, piece, &got, nullptr);
     if (!read || got == 0) {
       // A range another program has locked can be read once it lets go.
@@ -426,7 +417,8 @@ std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::w
   const std::time_t now = std::time(nullptr);
   for (std::time_t second = 0; second < 100; ++second) {
     std::wstring to = BackupName(target, now + second);
-    if (!Refused(FileStep::kBackup) && CreateHardLinkW(to.c_str(), target.c_str(), nullptr)) {
+    if (!Refused(faults_, FileStep::kBackup) &&
+        CreateHardLinkW(to.c_str(), target.c_str(), nullptr)) {
       return to;
     }
     const DWORD error = GetLastError();
@@ -438,13 +430,13 @@ std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::w
   std::wstring to = BackupName(target, now);
   TemporaryFile copy;
   copy.Set(temporary);
-  bool copied =
-      !Refused(FileStep::kCreateTemporary) && CopyFileW(target.c_str(), temporary.c_str(), TRUE);
+  bool copied = !Refused(faults_, FileStep::kCreateTemporary) &&
+                CopyFileW(target.c_str(), temporary.c_str(), TRUE);
   if (copied) {
     Handle flush(Open(FileStep::kFlush, temporary, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
     copied = flush.valid() && FlushFileBuffers(flush.get());
   }
-  copied = copied && CopyAccessList(target, temporary) && !Refused(FileStep::kReplace) &&
+  copied = copied && CopyAccessList(target, temporary) && !Refused(faults_, FileStep::kReplace) &&
            MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
   if (!copied) {
     throw EFCreateError(path + KeptCopyName("", KeptCopy::kBackup, now),
@@ -507,9 +499,9 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
 
   ContentHash hash;
   if (!WriteAll(out.get(), source, hash)) throw EWriteError();
-  if (Refused(FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
+  if (Refused(faults_, FileStep::kFlush) || !FlushFileBuffers(out.get())) throw EWriteError();
   const SaveResult saved{true, StateOf(out.get(), hash.Value())};
-  const bool close_refused = Refused(FileStep::kClose);
+  const bool close_refused = Refused(faults_, FileStep::kClose);
   if (!out.Close() || close_refused) throw EWriteError();
   if (exists && !CopyAccessList(target, temp)) {
     throw EFCreateError(path, SystemErrorText(GetLastError()));
@@ -527,7 +519,7 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
   if (exists) {
     Replace(target, temp, retry);
   } else {
-    while (Refused(FileStep::kReplace) ||
+    while (Refused(faults_, FileStep::kReplace) ||
            !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
       if (!retry.WaitAfter(GetLastError())) throw EWriteError();
     }
@@ -541,6 +533,8 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
 }
 
 }  // namespace
+
+void SetSystemError(unsigned long code) { SetLastError(static_cast<DWORD>(code)); }
 
 std::unique_ptr<FileSystem> MakeFileSystem() { return MakeFileSystem(nullptr); }
 
