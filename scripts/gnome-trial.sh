@@ -4,13 +4,14 @@
 # save waits. Everything runs in a private mount namespace: /etc is a tmpfs copy there, so the
 # /etc/hosts the window edits and the trial changes is a copy, never the machine's.
 #
-#   sudo bash scripts/gnome-trial.sh [wayland1 wayland2 x11]   # root; installs what it lacks
+#   sudo bash scripts/gnome-trial.sh [wayland-1 wayland-2 x11-1]   # root; installs what it lacks
 #
 # For each session it records in build/gnome-trial/<session>/report.txt: whether mutter offered
 # "not responding" during a save's wait and when the window closed after a close request; where
 # the box of an Add of the sample entry opened against the window; the window's size after a
 # maximise request; how long another program's change took to show in the window; whether the
-# window is a native Wayland client. Screenshots of each session are beside the report.
+# window is a native Wayland client. Screenshots of each session are beside the report, and the
+# window with its box goes to docs/screenshots/gnome-<session>.png.
 # Not part of CI: it needs GNOME Shell and about a minute a session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,7 @@ if [ "${1:-}" != --inside ]; then
   cmake --preset linux >/dev/null
   cmake --build --preset linux -j 6 --target lindavar lindavar-hosts-writer >/dev/null
   rm -rf "$out" && mkdir -p "$out"
-  exec unshare -m --propagation private bash "$0" --inside "${@:-wayland1 wayland2 x11}"
+  exec unshare -m --propagation private bash "$0" --inside "${@:-wayland-1 wayland-2 x11-1}"
 fi
 shift
 sessions=("$@")
@@ -55,22 +56,27 @@ mount -t tmpfs -o "mode=700,uid=$(id -u "$user"),gid=$(id -g "$user")" tmpfs "$h
 # bus of its own for the services it asks (none answers; it goes on without them).
 mount -t tmpfs tmpfs /run/systemd
 mount -t tmpfs tmpfs /run/dbus
-dbus-daemon --system --fork --nopidfile
+system_bus=$(dbus-daemon --system --fork --nopidfile --print-pid=1)
+trap 'kill "$system_bus"; rm -rf "$work"' EXIT  # its mounts end with the namespace
 # The writer where the program looks for it, setuid root as pkexec would run it; pkexec itself
-# a script that waits, as a user typing a password does, and then runs what it was given.
-writer_path=$(strings "$root/build/linux/src/app/lindavar" 2>/dev/null | grep -m1 '/lindavar-hosts-writer$' || true)
-[ -n "$writer_path" ] || writer_path=/usr/local/libexec/lindavar/lindavar-hosts-writer
-mkdir -p "$work/usr-up" "$work/usr-work"
-mount -t tmpfs tmpfs "$work/usr-up"
-mkdir -p "$work/usr-up/up" "$work/usr-up/work"
-mount -t overlay overlay -o "lowerdir=/usr,upperdir=$work/usr-up/up,workdir=$work/usr-up/work" /usr
+# a script that waits, as a user typing a password does, and then runs what it was given. /usr is
+# an overlay of the machine's, so that neither change reaches the machine.
+program=$root/build/linux/lindavar
+writer_path=$(strings "$program" | awk '/^\/.*\/lindavar-hosts-writer$/ && !found { print; found = 1 }')
+mkdir "$work/usr"
+mount -t tmpfs tmpfs "$work/usr"
+mkdir "$work/usr/up" "$work/usr/work"
+mount -t overlay overlay -o "lowerdir=/usr,upperdir=$work/usr/up,workdir=$work/usr/work" /usr
 mkdir -p "$(dirname "$writer_path")"
 install -m 4755 -o root "$root/build/linux/src/writer/lindavar-hosts-writer" "$writer_path"
-printf '#!/bin/sh\necho "$(date +%%s.%%N) pkexec $*" >>%s/log/pkexec.log\nsleep %s\nexec "$@"\n' \
-  "$work" "$delay" >/usr/bin/pkexec
+cat >/usr/bin/pkexec <<EOF
+#!/bin/sh
+echo "\$*" >>$work/log/pkexec.log
+sleep $delay
+exec "\$@"
+EOF
 chmod 755 /usr/bin/pkexec
 mkdir -m 1777 "$work/log"
-program=$(find "$root/build/linux" -maxdepth 3 -type f -name lindavar -perm -u+x | head -1)
 echo "program: $program; writer: $writer_path"
 
 # The extension lets the trial call GNOME Shell's Eval and Screenshot (its unsafe mode).
@@ -86,8 +92,13 @@ function init() {
 EOF
 chown -R "$user:" "$home"
 
-as_user() {  # runs as the user; backgrounded, $! is the program's own pid (setpriv and env exec)
+as_user() {
   setpriv --reuid="$user" --regid="$user" --init-groups \
+    env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" "$@"
+}
+as_user_exec() {  # the same, in place of the shell that calls it: `as_user_exec ... &` sets $!
+  exec setpriv --reuid="$user" --regid="$user" --init-groups \
     env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
     XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" "$@"
 }
@@ -103,16 +114,17 @@ shot() {  # $1: name
   as_user gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell/Screenshot \
     --method org.gnome.Shell.Screenshot.Screenshot false false "$run/$1.png" >/dev/null 2>&1 ||
     true
-  [ -f "$run/$1.png" ] && cp "$run/$1.png" "$dir/$1.png"
+  if [ -f "$run/$1.png" ]; then cp "$run/$1.png" "$dir/$1.png"; else echo "no picture $1" >&2; fi
 }
 now() { date +%s.%N; }
 since() { python3 -c "print(f'{$(now) - $1:.2f}')"; }
 
 # JavaScript run in the shell: the program's windows, the "not responding" dialog, keys typed
 # on a virtual keyboard (the way a user's keys reach the focused window).
-js_windows='JSON.stringify(global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == PID).map(w => { const r = w.get_frame_rect(); const t = w.get_transient_for(); return {title: w.get_title(), wayland: w.get_client_type() == 0, maximized: w.get_maximized(), x: r.x, y: r.y, w: r.width, h: r.height, transient_for: t ? t.get_title() : null}; }))'
+js_windows='JSON.stringify(global.get_window_actors().map(a => a.meta_window).filter(w => w.get_pid() == PID).map(w => { const r = w.get_frame_rect(); const t = w.get_transient_for(); return {title: w.get_title(), wayland: w.get_client_type() == 0, maximized: w.get_maximized(), x: r.x, y: r.y, w: r.width, h: r.height, transient_for: t ? t.get_title() : null, type: w.get_window_type()}; }))'
 js_not_responding='(function f(a) { return (a.has_style_class_name && a.has_style_class_name("close-dialog") && a.visible) || a.get_children().some(f); })(global.window_group)'
 js_keys='(function(keys) { const C = imports.gi.Clutter; if (!global._trialKbd) global._trialKbd = C.get_default_backend().get_default_seat().create_virtual_device(C.InputDeviceType.KEYBOARD_DEVICE); const k = global._trialKbd; let t = imports.gi.GLib.get_monotonic_time(); for (const chord of keys) { for (const s of chord) k.notify_keyval(t++, s, C.KeyState.PRESSED); for (const s of [...chord].reverse()) k.notify_keyval(t++, s, C.KeyState.RELEASED); } return "ok"; })(KEYS)'
+js_clicks='(function(x, y, n) { const C = imports.gi.Clutter; if (!global._trialPtr) global._trialPtr = C.get_default_backend().get_default_seat().create_virtual_device(C.InputDeviceType.POINTER_DEVICE); const p = global._trialPtr; let t = imports.gi.GLib.get_monotonic_time(); p.notify_absolute_motion(t++, x, y); for (let i = 0; i < n; i++) { p.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.PRESSED); t += 50000; p.notify_button(t, C.BUTTON_PRIMARY, C.ButtonState.RELEASED); t += 50000; } return "ok"; })(ARGS)'
 js_status='(function() { const A = imports.gi.Atspi; const d = A.get_desktop(0); function walk(o, depth) { if (!o || depth > 12) return null; const n = o.get_name() || ""; if (n.includes("条数据")) return n; for (let i = 0; i < o.get_child_count(); i++) { const r = walk(o.get_child_at_index(i), depth + 1); if (r) return r; } return null; } for (let i = 0; i < d.get_child_count(); i++) { const app = d.get_child_at_index(i); if (app && app.get_name() == "lindavar") return walk(app, 0) || "no-count"; } return "no-app"; })()'
 
 keys() {  # keysyms as a JSON list of chords, e.g. [[0xffe9,0xffc1]] for Alt+F4
@@ -127,10 +139,20 @@ type_text() {  # ASCII text on the virtual keyboard, one chord a character
   keys "$chords"
 }
 press() {  # $1: xdotool's name; $2: the same as keysym chord for Wayland
-  if [ "$mode" = x11 ]; then as_user env DISPLAY=:$xnum xdotool key --clearmodifiers "$1"; else keys "$2"; fi
+  if [ "$mode" = x11 ]; then as_user env DISPLAY=":$xnum" xdotool key --clearmodifiers "$1"; else keys "$2"; fi
 }
 typein() {
-  if [ "$mode" = x11 ]; then as_user env DISPLAY=:$xnum xdotool type --delay 20 "$1"; else type_text "$1"; fi
+  if [ "$mode" = x11 ]; then as_user env DISPLAY=":$xnum" xdotool type --delay 20 "$1"; else type_text "$1"; fi
+}
+clicks() {  # $1 $2: a point of the screen; $3: how many clicks
+  if [ "$mode" = x11 ]; then
+    as_user env DISPLAY=":$xnum" xdotool mousemove "$1" "$2" click --repeat "$3" --delay 80 1
+  else
+    shell_eval "${js_clicks//ARGS/$1, $2, $3}" >/dev/null
+  fi
+}
+frame() {  # the main window's frame as "x y w h"
+  windows | python3 -c 'import json,sys; w=json.loads(json.loads(sys.stdin.read()))[0]; print(w["x"], w["y"], w["w"], w["h"])'
 }
 windows() { shell_eval "${js_windows//PID/$pid}"; }
 status_text() { shell_eval "$js_status"; }
@@ -138,9 +160,8 @@ hosts_lines() { grep -c . /etc/hosts; }
 
 try_session() {
   local name=$1 scale
-  mode=${name%%[0-9]*}
-  scale=${name#"$mode"}
-  scale=${scale:-1}
+  mode=${name%-*}
+  scale=${name##*-}
   dir=$out/$name
   run=$work/run-$name
   mkdir -p "$dir"
@@ -162,9 +183,10 @@ try_session() {
     xvfb_pid=$!
     sleep 1
     chmod 777 /tmp/.X11-unix/X$xnum 2>/dev/null || true
-    as_user env DISPLAY=":$xnum" gnome-shell --x11 --replace >"$dir/shell.log" 2>&1 &
+    as_user_exec env DISPLAY=":$xnum" gnome-shell --x11 --replace >"$dir/shell.log" 2>&1 &
   else
-    as_user env -u DISPLAY gnome-shell --headless --wayland --no-x11 --wayland-display=wl-trial \
+    # With Xwayland, as GNOME's session has it: the program could take X11, and must not.
+    as_user_exec env -u DISPLAY gnome-shell --headless --wayland --wayland-display=wl-trial \
       --virtual-monitor "$((1280 * scale))x$((800 * scale))" >"$dir/shell.log" 2>&1 &
   fi
   shell_pid=$!
@@ -172,20 +194,20 @@ try_session() {
   report "shell: unsafe mode $(shell_eval 'global.context.unsafe_mode'), monitor scale $(shell_eval 'global.display.get_monitor_scale(0)'), screen $(shell_eval 'global.screen_width + "x" + global.screen_height')"
   shell_eval 'Main.overview.hide(); "ok"' >/dev/null
 
-  local display_env=(WAYLAND_DISPLAY=wl-trial)
+  local display_env=(WAYLAND_DISPLAY=wl-trial XDG_SESSION_TYPE=wayland "$(shell_eval '"DISPLAY=" + imports.gi.GLib.getenv("DISPLAY")' | tr -d '"')")
   [ "$mode" = x11 ] && display_env=(DISPLAY=":$xnum")
-  setpriv --reuid="$user" --regid="$user" --init-groups \
-    env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$run" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" "${display_env[@]}" \
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$dir/program.log" 2>&1 &
+  as_user_exec env "${display_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" \
+    >"$dir/program.log" 2>&1 &
   pid=$!
   for _ in $(seq 40); do [ "$(windows)" != "[]" ] && break; sleep 0.25; done
   sleep 2
   report "window: $(windows)"
-  report "program's environment: QT_QPA_PLATFORM=$(tr '\0' '\n' </proc/$pid/environ | grep -c '^QT_QPA_PLATFORM=') set; X connection: $(ls -l /proc/$pid/fd 2>/dev/null | grep -c socket) sockets, $(grep -c X11-unix /proc/net/unix) X sockets open on the machine"
+  report "program's display variables: $(tr '\0' '\n' </proc/$pid/environ | grep '^QT_QPA_PLATFORM=\|DISPLAY=\|^XDG_SESSION_TYPE=' | tr '\n' ' ')"
   if [ "$mode" != x11 ]; then
-    report "X11 libraries talking to a display: $(tr '\0' '\n' </proc/$pid/environ | grep -c '^DISPLAY=') DISPLAY set"
+    report "(5) the window's client: $(windows | grep -q '\\"wayland\\":true' && echo 'native Wayland' || echo 'X11 through Xwayland')"
   fi
+  keys '[]' || true  # the virtual keyboard made now: the first keys after it may be lost
+  sleep 0.5
   shot window
 
   # (4) another program's change while idle
@@ -205,11 +227,36 @@ try_session() {
   press space '[[32]]'
   sleep 1.5
   report "(2) box: $(windows)"
+  report "(2) the box's centre lies over the window: $(windows | python3 -c 'import json,sys
+ws = json.loads(json.loads(sys.stdin.read()))
+if len(ws) < 2: print("no box"); sys.exit()
+w, b = ws[0], ws[1]; cx, cy = b["x"] + b["w"] / 2, b["y"] + b["h"] / 2
+print("yes" if w["x"] <= cx <= w["x"] + w["w"] and w["y"] <= cy <= w["y"] + w["h"] else "no")')"
   shot box
+  # The picture for docs/: the window and the box, with a margin of the desktop around them.
+  windows | python3 -c 'import json,sys
+ws = json.loads(json.loads(sys.stdin.read())); m = 24 * int(sys.argv[1])
+x0 = min(w["x"] for w in ws) - m; y0 = min(w["y"] for w in ws) - m
+x1 = max(w["x"] + w["w"] for w in ws) + m; y1 = max(w["y"] + w["h"] for w in ws) + m
+print(f"{x1 - x0}x{y1 - y0}+{max(x0, 0)}+{max(y0, 0)}")' "$scale" >"$dir/crop"
+  [ -f "$dir/box.png" ] && convert "$dir/box.png" -crop "$(cat "$dir/crop")" +repage \
+    "$root/docs/screenshots/gnome-$name.png" && report "picture: docs/screenshots/gnome-$name.png"
   press Return '[[65293]]'
   sleep 0.5
 
-  # (3) maximise: super+Up, then GNOME's own request (a title bar's double click asks the same)
+  # (3) maximise: a double click on the title bar, the frame's maximise button where there is
+  # one (Qt's own frame on Wayland), super+Up, then the window manager's own request
+  local fx fy fw
+  read -r fx fy fw _ <<<"$(frame)"
+  clicks $((fx + fw / 2)) $((fy + 13 * scale)) 2
+  sleep 1
+  report "(3) after a double click on the title bar: $(windows)"
+  if [ "$mode" != x11 ]; then
+    clicks $((fx + fw - 40 * scale)) $((fy + 14 * scale)) 1
+    sleep 1
+    report "(3) after a click on the frame's maximise button: $(windows)"
+    shot maximise-button
+  fi
   press super+Up '[[65515,65362]]'
   sleep 1
   report "(3) after super+Up: $(windows)"
@@ -218,6 +265,8 @@ try_session() {
   report "(3) after maximize(): $(windows)"
 
   # (1) a save that waits 10 s in pkexec, and a close request (Alt+F4) 1 s into it
+  read -r fx fy fw _ <<<"$(frame)"
+  clicks $((fx + 240 * scale)) $((fy + 103 * scale)) 1  # into the edit box
   press ctrl+a '[[65507,97]]'
   typein "127.0.0.1 trial-$name.example"
   press Tab '[[65289]]'
