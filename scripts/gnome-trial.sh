@@ -34,14 +34,19 @@ if [ "${1:-}" != --inside ]; then
   cmake --preset linux >/dev/null
   cmake --build --preset linux -j 6 --target lindavar lindavar-hosts-writer >/dev/null
   rm -rf "$out" && mkdir -p "$out"
-  exec unshare -m --propagation private bash "$0" --inside "${@:-wayland-1 wayland-2 x11-1}"
+  work=$(mktemp -d /tmp/lindavar-gnome-trial.XXXXXX)
+  status=0
+  unshare -m --propagation private bash "$0" --inside "$work" "${@:-wayland-1 wayland-2 x11-1}" ||
+    status=$?
+  rm -rf "$work"  # the namespace and its mounts are gone now
+  exit "$status"
 fi
-shift
+work=$2
+shift 2
 sessions=("$@")
 [ ${#sessions[@]} -eq 1 ] && read -ra sessions <<<"${sessions[0]}"
 
 # --- The private system, as root in the namespace ---
-work=$(mktemp -d /tmp/lindavar-gnome-trial.XXXXXX)
 chmod 755 "$work"
 mkdir "$work/etc"
 mount -t tmpfs -o mode=755 tmpfs "$work/etc"
@@ -57,7 +62,7 @@ mount -t tmpfs -o "mode=700,uid=$(id -u "$user"),gid=$(id -g "$user")" tmpfs "$h
 mount -t tmpfs tmpfs /run/systemd
 mount -t tmpfs tmpfs /run/dbus
 system_bus=$(dbus-daemon --system --fork --nopidfile --print-pid=1)
-trap 'kill "$system_bus"; rm -rf "$work"' EXIT  # its mounts end with the namespace
+trap 'kill "$system_bus"' EXIT
 # The writer where the program looks for it, setuid root as pkexec would run it; pkexec itself
 # a script that waits, as a user typing a password does, and then runs what it was given. /usr is
 # an overlay of the machine's, so that neither change reaches the machine.
