@@ -203,10 +203,12 @@ double TimeCommand(const std::vector<std::string>& argv, const std::vector<std::
   }
   env_strings.insert(env_strings.end(), env_add.begin(), env_add.end());
   std::vector<char*> envp;
+  envp.reserve(env_strings.size() + 1);
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = argv;
   std::vector<char*> argp;
+  argp.reserve(args.size() + 1);
   for (std::string& s : args) argp.push_back(s.data());
   argp.push_back(nullptr);
 
