@@ -74,7 +74,8 @@ struct SaveResult {
 };
 
 // What a start or a save found of an earlier save that was cut short while it wrote the file in
-// place (the only save that cannot be atomic), and what became of it.
+// place (the only save that cannot be atomic), or on Windows between the two renames of a
+// replacement, and what became of it.
 struct InterruptedSave {
   enum class Outcome {
     kNone,          // no record of such a save beside the file
@@ -161,9 +162,13 @@ class FileSystem {
                                        const SaveRequest& request) = 0;
   // Looks beside `path` for the record a save written in place leaves until its write is
   // flushed, and resolves it: a file that holds either side whole keeps it and the record goes;
-  // a torn file is finished from the new copy. Cheap when there is no record (one look, no
-  // read). Never raises: what it could not do is told in the result. Every save resolves a
-  // record first itself; this is for the start, before the file is loaded.
+  // a torn file is finished from the new copy. On Windows, where every save replaces the file,
+  // the record is what a replacement cut short between its two renames leaves: the file missing,
+  // its former bytes under the backup name, the flushed temporary beside them (or already gone);
+  // the save is finished (kRecovered, the former bytes kept as a backup) or the former file put
+  // back (kTidied). Cheap when there is no record (one look, no read). Never raises: what it
+  // could not do is told in the result. Every save resolves a record first itself; this is for
+  // the start, before the file is loaded.
   virtual InterruptedSave ResolveInterruptedSave(const std::string& path) = 0;
 
   // SaveReplacingFrom of bytes held whole.
@@ -209,6 +214,8 @@ enum class FileStep {
                      // ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 first moves the file to the backup
                      // name, as ReplaceFileW leaves it when it fails so
   kFlushFolder,      // flushing the folder's entries after a rename (POSIX)
+  kPutBack,          // putting the former file back in its place after a replacement that
+                     // failed having moved it to the backup name (Windows)
 };
 
 // Files are read and written in pieces of this size, so that a failure can come part-way.

@@ -7,9 +7,12 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/ContentHash.h"
 #include "core/Exceptions.h"
@@ -85,33 +88,94 @@ std::wstring UniqueSuffix() {
   return suffix;
 }
 
+// A file time in its 100 ns ticks.
+long long TicksOf(const FILETIME& time) {
+  return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                time.dwLowDateTime);
+}
+
+// The folder of `target` with its last separator, and the file's name. Split in the UTF-16 form:
+// in a double-byte code page a trail byte can look like '\'.
+std::pair<std::wstring, std::wstring> SplitPath(const std::wstring& target) {
+  const std::size_t cut = target.find_last_of(L"\\/");
+  std::wstring prefix = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
+  std::wstring name = target.substr(prefix.size());
+  return {std::move(prefix), std::move(name)};
+}
+
 // Deletes the temporary files (and replaced files' backups) of saves of `name` that a process
 // which died left in the folder `prefix`: only those old enough that no running save can still
-// be writing them, and only while the file itself is there (a replacement that died half-way
-// may have left the file under its backup's name). What cannot be deleted stays; the save goes
-// on either way.
+// be writing them, and only while the file itself is there. A replacement cut short leaves the
+// file missing and its former bytes under a leftover's name (the backup name, ".old") until
+// ResolveInterruptedSave puts them back, and they must not go meanwhile: the save calls this
+// only once the file exists, and the look here holds that for any caller. What cannot be
+// deleted stays; the save goes on either way.
 void RemoveLeftovers(const std::wstring& prefix, const std::wstring& name) {
+  if (!Exists(prefix + name)) return;
   const std::wstring leftover = L"." + name + WideFromUtf8(kTemporaryMark);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((prefix + leftover + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   FILETIME now_time;
   GetSystemTimeAsFileTime(&now_time);
-  auto ticks = [](const FILETIME& time) {  // 100 ns each
-    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                                  time.dwLowDateTime);
-  };
-  const long long oldest_kept = ticks(now_time) - kLeftoverAgeSeconds * 10'000'000LL;
+  const long long oldest_kept = TicksOf(now_time) - kLeftoverAgeSeconds * 10'000'000LL;
   do {
     // The pattern also matches short names: the long one must start as a leftover's does.
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        std::wstring_view(found.cFileName).substr(0, leftover.size()) != leftover ||
-        ticks(found.ftLastWriteTime) > oldest_kept) {
+        !std::wstring_view(found.cFileName).starts_with(leftover) ||
+        TicksOf(found.ftLastWriteTime) > oldest_kept) {
       continue;
     }
     DeleteFileW((prefix + found.cFileName).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
+}
+
+// What a replacement cut short between ReplaceFileW's two renames leaves beside the missing
+// file: the former file under the backup name (the temporary's + ".old") and, unless it had
+// moved in or was deleted already, the written temporary, flushed before the replacement began.
+struct CutShortReplacement {
+  std::wstring former;   // the former file
+  std::wstring written;  // the temporary; empty when it is gone
+};
+
+// The newest such pair among the leftovers of saves of `name` in the folder `prefix`, by the
+// latest write of its files (the renames keep the former file's time; the temporary's is that
+// of its save).
+std::optional<CutShortReplacement> FindCutShortReplacement(const std::wstring& prefix,
+                                                           const std::wstring& name) {
+  const std::wstring leftover = L"." + name + WideFromUtf8(kTemporaryMark);
+  std::map<std::wstring, long long> written;  // each leftover's name and time of its last write
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((prefix + leftover + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        std::wstring_view(found.cFileName).starts_with(leftover)) {
+      written.emplace(found.cFileName, TicksOf(found.ftLastWriteTime));
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+
+  constexpr std::wstring_view kFormerSuffix = L".old";
+  std::optional<CutShortReplacement> newest;
+  long long newest_time = 0;
+  for (const auto& [file, time] : written) {
+    if (!file.ends_with(kFormerSuffix)) continue;
+    const std::wstring temp = file.substr(0, file.size() - kFormerSuffix.size());
+    // A temporary's own name is the mark and its letters alone (a backup's copy adds ".copy").
+    if (temp.size() == leftover.size() || temp.find(L'.', leftover.size()) != std::wstring::npos) {
+      continue;
+    }
+    const auto temp_found = written.find(temp);
+    const bool has_temp = temp_found != written.end();
+    const long long pair_time = has_temp ? std::max(time, temp_found->second) : time;
+    if (!newest || pair_time > newest_time) {
+      newest = CutShortReplacement{prefix + file, has_temp ? prefix + temp : L""};
+      newest_time = pair_time;
+    }
+  }
+  return newest;
 }
 
 // The errors another program's handle causes for as long as it holds the file: without sharing
@@ -224,11 +288,28 @@ class WindowsFileSystem final : public FileSystem {
   }
   SaveResult SaveReplacingFrom(const std::string& path, SaveSource& source,
                                const SaveRequest& request) override;
-  // Every save here replaces the file (ReplaceFileW, MoveFileExW); none writes it in place, so
-  // none leaves a record to resolve.
-  InterruptedSave ResolveInterruptedSave(const std::string& /*path*/) override { return {}; }
+  InterruptedSave ResolveInterruptedSave(const std::string& path) override;
 
  private:
+  // Finishes the replacement cut short that left `found` beside the missing file `target`.
+  InterruptedSave FinishReplacement(const std::string& path, const std::wstring& target,
+                                    const CutShortReplacement& found);
+
+  // Moves `from` into the place of the missing file `target`, trying again while another
+  // program holds it; false with the last error set when it cannot.
+  bool MoveInPlace(FileStep step, const std::wstring& from, const std::wstring& target,
+                   ShareRetry& retry) {
+    while (Refused(faults_, step) ||
+           !MoveFileExW(from.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD error = GetLastError();
+      if (!retry.WaitAfter(error)) {
+        SetLastError(error);
+        return false;
+      }
+    }
+    return true;
+  }
+
   // The replacement's refusal; one that says the file went to the backup name leaves it there,
   // as ReplaceFileW does, so that the recovery from it is what a test sees.
   bool RefusedReplace(const std::wstring& target, const std::wstring& backup) {
@@ -294,13 +375,14 @@ class WindowsFileSystem final : public FileSystem {
   HANDLE CreateTemporary(const std::string& path, const std::wstring& start, ShareRetry& retry,
                          std::wstring& temp);
 
-  // The run's backup of the file, its path: a second name for it (the replacement that follows
-  // leaves the former file there alone), or where the file system has none, a flushed copy with
-  // its access list, `temporary` being a free temporary name beside it for the copy. Empty when
-  // the file is no longer there. Raises EFCreateError with the backup's path when neither can be
-  // made.
+  // A backup of the file `target`, of the bytes of `from` (the file itself, or its former bytes
+  // under another name), its path: a second name for `from` (a replacement that follows leaves
+  // it there alone), or where the file system has none, a flushed copy with its access list,
+  // `temporary` being a free temporary name beside it for the copy. Empty when `from` is no
+  // longer there. Raises EFCreateError with the backup's path when neither can be made.
   std::wstring MakeBackup(const std::string& path, const std::wstring& target,
-                          const std::wstring& temporary, ShareRetry& retry);
+                          const std::wstring& from, const std::wstring& temporary,
+                          ShareRetry& retry);
 
   // Puts the written temporary `temp` in the place of the existing file `target` and deletes the
   // file it replaced; raises EWriteError when it cannot, the file then as it was.
@@ -413,12 +495,13 @@ bool WindowsFileSystem::ProbeWritable(const std::string& path, const std::wstrin
 }
 
 std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::wstring& target,
-                                           const std::wstring& temporary, ShareRetry& retry) {
+                                           const std::wstring& from, const std::wstring& temporary,
+                                           ShareRetry& retry) {
   const std::time_t now = std::time(nullptr);
   for (std::time_t second = 0; second < 100; ++second) {
     std::wstring to = BackupName(target, now + second);
     if (!Refused(faults_, FileStep::kBackup) &&
-        CreateHardLinkW(to.c_str(), target.c_str(), nullptr)) {
+        CreateHardLinkW(to.c_str(), from.c_str(), nullptr)) {
       return to;
     }
     const DWORD error = GetLastError();
@@ -431,12 +514,12 @@ std::wstring WindowsFileSystem::MakeBackup(const std::string& path, const std::w
   TemporaryFile copy;
   copy.Set(temporary);
   bool copied = !Refused(faults_, FileStep::kCreateTemporary) &&
-                CopyFileW(target.c_str(), temporary.c_str(), TRUE);
+                CopyFileW(from.c_str(), temporary.c_str(), TRUE);
   if (copied) {
     Handle flush(Open(FileStep::kFlush, temporary, GENERIC_WRITE, 0, OPEN_EXISTING, retry));
     copied = flush.valid() && FlushFileBuffers(flush.get());
   }
-  copied = copied && CopyAccessList(target, temporary) && !Refused(faults_, FileStep::kReplace) &&
+  copied = copied && CopyAccessList(from, temporary) && !Refused(faults_, FileStep::kReplace) &&
            MoveFileExW(temporary.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
   if (!copied) {
     throw EFCreateError(path + KeptCopyName("", KeptCopy::kBackup, now),
@@ -467,8 +550,9 @@ void WindowsFileSystem::Replace(const std::wstring& target, const std::wstring& 
   while (RefusedReplace(target, replaced) ||
          !ReplaceFileW(target.c_str(), temp.c_str(), replaced.c_str(), 0, nullptr, nullptr)) {
     const DWORD error = GetLastError();
-    // It may have failed after moving the file to the backup's name.
-    if (!Exists(target) && Exists(replaced)) {
+    // It may have failed after moving the file to the backup's name. Where it cannot be put
+    // back, it stays there for ResolveInterruptedSave to put back at the next start or save.
+    if (!Exists(target) && Exists(replaced) && !Refused(faults_, FileStep::kPutBack)) {
       MoveFileExW(replaced.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     }
     if (Exists(target)) DeleteFileW(replaced.c_str());
@@ -483,12 +567,20 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
   const std::wstring target = WideFromAnsi(path);
 
   ShareRetry retry(faults_, waiter_);
-  const bool exists = ProbeWritable(path, target, retry);
+  bool exists = ProbeWritable(path, target, retry);
+  // A replacement cut short leaves no file: it is made whole first, or this save would create
+  // the file anew and leave the former bytes to the clean-up of leftovers.
+  if (!exists) {
+    const InterruptedSave earlier = ResolveInterruptedSave(path);
+    if (earlier.outcome == InterruptedSave::Outcome::kNotRecovered) {
+      throw EFCreateError(path, earlier.reason);
+    }
+    if (earlier.outcome != InterruptedSave::Outcome::kNone) {
+      exists = ProbeWritable(path, target, retry);
+    }
+  }
 
-  // Split the UTF-16 form: in a double-byte code page a trail byte can look like '\'.
-  const std::size_t cut = target.find_last_of(L"\\/");
-  const std::wstring prefix = cut == std::wstring::npos ? L"" : target.substr(0, cut + 1);
-  const std::wstring name = target.substr(prefix.size());
+  const auto [prefix, name] = SplitPath(target);
   if (name.empty()) throw EFCreateError(path, SystemErrorText(ERROR_PATH_NOT_FOUND));
   if (exists) RemoveLeftovers(prefix, name);
 
@@ -507,7 +599,9 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
     throw EFCreateError(path, SystemErrorText(GetLastError()));
   }
   TemporaryFile kept;  // the run's backup, kept once the file holds the new bytes
-  if (exists && request.backup) kept.Set(MakeBackup(path, target, temp + L".copy", retry));
+  if (exists && request.backup) {
+    kept.Set(MakeBackup(path, target, target, temp + L".copy", retry));
+  }
 
   // The last moment before the file is touched.
   if (request.expected != nullptr) {
@@ -518,11 +612,8 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
   }
   if (exists) {
     Replace(target, temp, retry);
-  } else {
-    while (Refused(faults_, FileStep::kReplace) ||
-           !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-      if (!retry.WaitAfter(GetLastError())) throw EWriteError();
-    }
+  } else if (!MoveInPlace(FileStep::kReplace, temp, target, retry)) {
+    throw EWriteError();
   }
   temp_file.Keep();
   if (exists && request.backup) {
@@ -530,6 +621,74 @@ SaveResult WindowsFileSystem::SaveReplacingFrom(const std::string& path, SaveSou
     RemoveOldBackups(prefix, name);
   }
   return saved;
+}
+
+InterruptedSave WindowsFileSystem::ResolveInterruptedSave(const std::string& path) {
+  const std::wstring target = WideFromAnsi(path);
+  // The one look: while the file is there (or cannot be looked at) nothing is touched.
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES ||
+      GetLastError() != ERROR_FILE_NOT_FOUND) {
+    return {};
+  }
+  const auto [prefix, name] = SplitPath(target);
+  if (name.empty()) return {};
+  const std::optional<CutShortReplacement> found = FindCutShortReplacement(prefix, name);
+  if (!found) return {};
+  if (!found->written.empty()) return FinishReplacement(path, target, *found);
+
+  // Only the former file is left (the replacement failed, and could not put it back): it goes
+  // back whole, as though that save had not begun.
+  InterruptedSave result;
+  ShareRetry retry(faults_, waiter_);
+  if (!MoveInPlace(FileStep::kPutBack, found->former, target, retry)) {
+    result.outcome = InterruptedSave::Outcome::kNotRecovered;
+    result.reason = SystemErrorText(GetLastError());
+    result.old_copy = AnsiFromWide(found->former);
+    return result;
+  }
+  result.outcome = InterruptedSave::Outcome::kTidied;
+  return result;
+}
+
+InterruptedSave WindowsFileSystem::FinishReplacement(const std::string& path,
+                                                     const std::wstring& target,
+                                                     const CutShortReplacement& found) {
+  InterruptedSave result;
+  const auto not_recovered = [&](std::string reason) {
+    result.outcome = InterruptedSave::Outcome::kNotRecovered;
+    result.reason = std::move(reason);
+    result.old_copy = AnsiFromWide(found.former);
+    result.new_copy = AnsiFromWide(found.written);
+    return result;
+  };
+  // The temporary was flushed whole before the replacement began, which is where that save
+  // committed: it is finished, with the rights the file had, as the save would have given them.
+  if (!CopyAccessList(found.former, found.written)) {
+    return not_recovered(SystemErrorText(GetLastError()));
+  }
+  // The former bytes get the backup's name before the temporary moves in, so that no moment
+  // leaves them only under a name that the clean-up of leftovers deletes.
+  ShareRetry retry(faults_, waiter_);
+  TemporaryFile kept;  // the backup, removed again should the temporary not move in
+  std::wstring backup;
+  try {
+    backup = MakeBackup(path, target, found.former, found.written + L".copy", retry);
+  } catch (const EFCreateError& error) {
+    return not_recovered(error.reason());
+  }
+  if (backup.empty()) return not_recovered(SystemErrorText(ERROR_FILE_NOT_FOUND));
+  kept.Set(backup);
+  if (!MoveInPlace(FileStep::kReplace, found.written, target, retry)) {
+    return not_recovered(SystemErrorText(GetLastError()));
+  }
+  kept.Keep();
+  // The backup is a second name of the former file (or a copy of it): this name can go.
+  DeleteFileW(found.former.c_str());
+  const auto [prefix, name] = SplitPath(target);
+  RemoveOldBackups(prefix, name);
+  result.outcome = InterruptedSave::Outcome::kRecovered;
+  result.backup = AnsiFromWide(backup);
+  return result;
 }
 
 }  // namespace
