@@ -267,5 +267,31 @@ INSTANTIATE_TEST_SUITE_P(
                   CountText(1)}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+#ifdef _WIN32
+// The real file layer over what a replacement cut short between its two renames leaves: no hosts
+// file, the bytes before under the temporary's ".old" name, the flushed temporary beside them.
+// The start finishes that save, tells of it, and the list holds its lines; an Add goes into them.
+TEST_F(InterruptedSaveTest, AReplacementCutShortIsFinishedAtTheStart) {
+  const std::string temp = hosts_folder_ + "\\.hosts.lindavar-k3x9qa";
+  support::WriteFileBytes(temp, kNewBytes);
+  support::WriteFileBytes(temp + ".old", kOldBytes);
+  Start();
+  std::string backup;
+  for (const std::string& name : HostsFolderNames()) {
+    if (name.starts_with("hosts.lindavar-backup-")) backup = hosts_folder_ + "\\" + name;
+  }
+  ASSERT_FALSE(backup.empty());
+  EXPECT_THAT(Boxes(), ElementsAre(Message(kRecoveredText + backup)));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(support::ReadFileBytes(backup), kOldBytes);
+  EXPECT_EQ(FileBytes(), kNewBytes);
+
+  Type(form().hostsData, "127.0.0.1 x.test");
+  Press(form().ButtonSeQingWangZhiTianJia);
+  EXPECT_THAT(Boxes(), IsEmpty());
+  EXPECT_EQ(FileBytes(), kNewBytes + "127.0.0.1 x.test\r\n");
+}
+#endif
+
 }  // namespace
 }  // namespace lindavar::apptest
