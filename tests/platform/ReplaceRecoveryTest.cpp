@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "WidePath.h"
 #include "core/Exceptions.h"
 #include "platform/KeptFiles.h"
 #include "platform/Platform.h"
 #include "support/ScriptedFileSystem.h"
 #include "support/TempDir.h"
-#include "WidePath.h"
 
 namespace lindavar::platform {
 namespace {
@@ -69,9 +69,9 @@ struct LeftState {
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
   std::vector<std::string> older;  // names written an hour before the others
   Outcome outcome;
-  std::optional<std::string> hosts;  // the file after the resolution
+  std::optional<std::string> hosts;   // the file after the resolution
   std::optional<std::string> backup;  // the one new backup's bytes
-  Names left;  // every other name after the resolution (the backup's aside)
+  Names left;                         // every other name after the resolution (the backup's aside)
 };
 
 TEST_F(ReplaceRecoveryTest, EachStateACutShortReplacementLeavesIsMadeWhole) {
@@ -99,23 +99,32 @@ TEST_F(ReplaceRecoveryTest, EachStateACutShortReplacementLeavesIsMadeWhole) {
        std::nullopt,
        {kTemp, kFormerCopy, "hosts"}},
       {"two pairs: the newer one is finished, the older left alone",
-       {{other_temp, "older new"}, {other_temp + ".old", "older former"},
-        {kTemp, kNew}, {kFormerCopy, kFormer}},
+       {{other_temp, "older new"},
+        {other_temp + ".old", "older former"},
+        {kTemp, kNew},
+        {kFormerCopy, kFormer}},
        {other_temp, other_temp + ".old"},
        Outcome::kRecovered,
        kNew,
        kFormer,
        {other_temp, other_temp + ".old", "hosts"}},
       {"two pairs, the newer one named first",
-       {{other_temp, kNew}, {other_temp + ".old", kFormer},
-        {kTemp, "older new"}, {kFormerCopy, "older former"}},
+       {{other_temp, kNew},
+        {other_temp + ".old", kFormer},
+        {kTemp, "older new"},
+        {kFormerCopy, "older former"}},
        {kTemp, kFormerCopy},
        Outcome::kRecovered,
        kNew,
        kFormer,
        {kTemp, kFormerCopy, "hosts"}},
       // A save of a missing file cut short: its temporary may not have been flushed whole.
-      {"a temporary alone", {{kTemp, kNew}}, {}, Outcome::kNone, std::nullopt, std::nullopt,
+      {"a temporary alone",
+       {{kTemp, kNew}},
+       {},
+       Outcome::kNone,
+       std::nullopt,
+       std::nullopt,
        {kTemp}},
       {"a backup's copy being made is no temporary",
        {{kTemp + ".copy", kNew}, {kTemp + ".copy.old", kFormer}},
@@ -159,11 +168,10 @@ TEST_F(ReplaceRecoveryTest, EachStateACutShortReplacementLeavesIsMadeWhole) {
 
 // The former bytes join the five kept backups; the oldest of those goes.
 TEST_F(ReplaceRecoveryTest, TheFormerBytesAreKeptAmongTheFiveBackups) {
-  const Names earlier = {"hosts.lindavar-backup-20200101-000001",
-                         "hosts.lindavar-backup-20200101-000002",
-                         "hosts.lindavar-backup-20200101-000003",
-                         "hosts.lindavar-backup-20200101-000004",
-                         "hosts.lindavar-backup-20200101-000005"};
+  const Names earlier = {
+      "hosts.lindavar-backup-20200101-000001", "hosts.lindavar-backup-20200101-000002",
+      "hosts.lindavar-backup-20200101-000003", "hosts.lindavar-backup-20200101-000004",
+      "hosts.lindavar-backup-20200101-000005"};
   for (const std::string& name : earlier) WriteFileBytes(dir_.File(name), "earlier");
   WriteFileBytes(dir_.File(kTemp), kNew);
   WriteFileBytes(dir_.File(kFormerCopy), kFormer);
@@ -285,8 +293,8 @@ TEST_F(ReplaceRecoveryTest, ASaveKilledBetweenTheRenamesIsFinishedAtTheNextStart
   std::wstring command = L"\"" + std::wstring(program) +
                          L"\" --gtest_also_run_disabled_tests"
                          L" --gtest_filter=ReplaceRecoveryChild.* --gtest_brief=1";
-  ASSERT_TRUE(SetEnvironmentVariableW(WidePath(kChildFolder).c_str(),
-                                      WidePath(dir_.path()).c_str()));
+  ASSERT_TRUE(
+      SetEnvironmentVariableW(WidePath(kChildFolder).c_str(), WidePath(dir_.path()).c_str()));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
-#include <memory>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
