@@ -46,10 +46,12 @@ std::string InterruptedSaveMessage(const platform::InterruptedSave& found) {
     case Outcome::kRecovered:
       return "Hosts文件上次保存时被中断, 已按当时要保存的内容恢复. 保存前的内容在: " +
              platform::AnsiToUtf8(found.backup);
-    case Outcome::kNotRecovered:
-      return "Hosts文件上次保存时被中断, 未能恢复: " + found.reason +
-             ". 完整的副本在: " + platform::AnsiToUtf8(found.old_copy) + " 和 " +
-             platform::AnsiToUtf8(found.new_copy);
+    case Outcome::kNotRecovered: {
+      // A replacement cut short before its new bytes were in place may leave the former alone.
+      std::string copies = platform::AnsiToUtf8(found.old_copy);
+      if (!found.new_copy.empty()) copies += " 和 " + platform::AnsiToUtf8(found.new_copy);
+      return "Hosts文件上次保存时被中断, 未能恢复: " + found.reason + ". 完整的副本在: " + copies;
+    }
     case Outcome::kNone:
     case Outcome::kTidied:
       break;

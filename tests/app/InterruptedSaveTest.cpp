@@ -102,6 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NotRecovered", kTornBytes, Outcome::kNotRecovered, std::nullopt, {"a", "b"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Where only the former bytes were left whole (a replacement cut short on Windows, its new
+// bytes gone), the box names that one copy and no empty second one.
+TEST_F(InterruptedSaveTest, AFileNotRecoveredFromOneWholeCopyNamesThatCopyAlone) {
+  files_.ResolveNextBy([this](const std::string& /*path*/) {
+    platform::InterruptedSave found;
+    found.outcome = Outcome::kNotRecovered;
+    found.reason = "Access is denied";
+    found.old_copy = OldCopy();
+    return found;
+  });
+  StartWithFile("");
+  EXPECT_THAT(Boxes(), ElementsAre(Message(std::string(kNotRecoveredText) +
+                                           "Access is denied. 完整的副本在: " + OldCopy())));
+}
+
 // The paths are the file system's (ANSI); the box shows them in the program's own UTF-8.
 TEST_F(InterruptedSaveTest, PathsInTheMessageAreShownInUtf8WhateverTheCodePage) {
 #ifndef _WIN32
