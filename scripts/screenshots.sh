@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the screenshots of lindavar.exe's two pages under wine on a virtual X display, in the
 # Chinese locale, with a hosts file of a few sample lines in a wine prefix made for the purpose:
-# docs/screenshots/page1.png and docs/screenshots/page2.png; then the boxes an Add and a Delete
-# show after another program rewrote the file: changed-add.png and changed-delete.png.
+# docs/screenshots/page1.png and docs/screenshots/page2.png; then the box of a start that finishes
+# a save cut short in the middle of its replacement: recovered.png.
 # LINDAVAR_BUILD names another win64 build folder (default build/win64, built when missing),
 # LINDAVAR_LOCALE another locale (C.UTF-8: the ANSI code page 1252), LINDAVAR_SHOTS another
 # folder for the pictures.
@@ -35,18 +35,18 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   $wine "$LINDAVAR_DRIVER" page 2
   sleep 1
   import -window root -crop "${w}x${h}+${x}+${y}" +repage "$LINDAVAR_OUT/page2.png"
-  $wine "$LINDAVAR_DRIVER" page 1
-  # Another program rewrites the file: one line added, one removed.
-  hosts="$WINEPREFIX/drive_c/windows/system32/drivers/etc/hosts"
-  printf "127.0.0.1 localhost\r\n::1 localhost\r\n# blocked sites\r\n10.8.0.1 vpn.example\r\n" >"$hosts"
-  $wine "$LINDAVAR_DRIVER" type "127.0.0.1 new.example.org"
-  read -r x y w h < <($wine "$LINDAVAR_DRIVER" press "添加" | tr -d "\r")
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$LINDAVAR_OUT/changed-add.png"
+  $wine "$LINDAVAR_DRIVER" close || true
+  # A save cut short between the two renames of its replacement: no hosts file, the former bytes
+  # under the temporary'"'"'s ".old" name, the new ones beside it. The next start finishes it.
+  etc="$WINEPREFIX/drive_c/windows/system32/drivers/etc"
+  rm -f "$etc/hosts" "$etc"/hosts.lindavar-backup-*
+  printf "127.0.0.1 localhost\r\n# blocked sites\r\n127.0.0.1 ads.example.com\r\n" >"$etc/.hosts.lindavar-Ab12Cd"
+  printf "127.0.0.1 localhost\r\n# blocked sites\r\n" >"$etc/.hosts.lindavar-Ab12Cd.old"
+  $wine "$LINDAVAR_EXE" &
+  read -r x y w h < <($wine "$LINDAVAR_DRIVER" start-box | tr -d "\r")
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$LINDAVAR_OUT/recovered.png"
   $wine "$LINDAVAR_DRIVER" dismiss
-  printf "127.0.0.1 localhost\r\n# blocked sites\r\n" >"$hosts"
-  read -r x y w h < <($wine "$LINDAVAR_DRIVER" press "删除" | tr -d "\r")
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$LINDAVAR_OUT/changed-delete.png"
-  $wine "$LINDAVAR_DRIVER" dismiss
+  $wine "$LINDAVAR_DRIVER" wait >/dev/null
   $wine "$LINDAVAR_DRIVER" close || true
   wineserver -k || true'
-echo "screenshots: $out/page1.png $out/page2.png $out/changed-add.png $out/changed-delete.png"
+echo "screenshots: $out/page1.png $out/page2.png $out/recovered.png"

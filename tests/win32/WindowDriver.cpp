@@ -8,6 +8,8 @@
 //   type <text>           types the text into the entry box (as a paste would);
 //   press <caption>       presses the visible button of that caption the way a click does, waits
 //                         for the box the program then shows and prints its frame;
+//   start-box             waits for a box the program shows at its start, before its window, and
+//                         prints the box's frame;
 //   dismiss               presses the shown box's button and waits for the box to go;
 //   close                 closes the window and waits for the program to end.
 // Only ever run inside a wine prefix (or on a machine) made for the purpose: `smoke` rewrites
@@ -321,12 +323,29 @@ int PressAndPrintBox(const std::wstring& caption) {
   return 0;
 }
 
+// A box the program shows before its form (at its start), found by the application's title.
+HWND StartBox() {
+  HWND box = FindWindowW(L"#32770", L"Lindavar");
+  return box != nullptr && IsWindowVisible(box) ? box : nullptr;
+}
+
+int WaitAndPrintStartBox() {
+  HWND box = nullptr;
+  if (!WaitFor([&] { return (box = StartBox()) != nullptr; })) return 1;
+  Sleep(500);  // its first paint
+  RECT frame{};
+  GetWindowRect(box, &frame);
+  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+  return 0;
+}
+
 int Dismiss() {
   HWND form = FindForm();
-  HWND box = form != nullptr ? ShownBox(form) : nullptr;
+  HWND box = form != nullptr ? ShownBox(form) : StartBox();
   if (box == nullptr) return 1;
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  return WaitFor([&] { return ShownBox(form) == nullptr; }) ? 0 : 1;
+  return WaitFor([&] { return IsWindow(box) == FALSE || IsWindowVisible(box) == FALSE; }) ? 0 : 1;
 }
 
 int Close() {
@@ -350,6 +369,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"page" && argc > 2) return ShowPage(_wtoi(argv[2]));
   if (command == L"type" && argc > 2) return Type(argv[2]);
   if (command == L"press" && argc > 2) return PressAndPrintBox(argv[2]);
+  if (command == L"start-box") return WaitAndPrintStartBox();
   if (command == L"dismiss") return Dismiss();
   if (command == L"close") return Close();
   std::fprintf(stderr,
