@@ -252,15 +252,20 @@ int Smoke(const wchar_t* program) {
   return failures == 0 ? 0 : 1;
 }
 
+// Prints a window's frame as "x y width height".
+void PrintFrame(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+              frame.bottom - frame.top);
+}
+
 int WaitAndPrintFrame() {
   HWND form = nullptr;
   if (!WaitFor([&] { return (form = FindForm()) != nullptr; })) return 1;
   // Let the first paint finish.
   Sleep(500);
-  RECT frame{};
-  GetWindowRect(form, &frame);
-  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
-              frame.bottom - frame.top);
+  PrintFrame(form);
   return 0;
 }
 
@@ -316,10 +321,7 @@ int PressAndPrintBox(const std::wstring& caption) {
   HWND box = nullptr;
   if (!WaitFor([&] { return (box = ShownBox(form)) != nullptr; })) return 1;
   Sleep(500);  // its first paint
-  RECT frame{};
-  GetWindowRect(box, &frame);
-  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
-              frame.bottom - frame.top);
+  PrintFrame(box);
   return 0;
 }
 
@@ -333,10 +335,7 @@ int WaitAndPrintStartBox() {
   HWND box = nullptr;
   if (!WaitFor([&] { return (box = StartBox()) != nullptr; })) return 1;
   Sleep(500);  // its first paint
-  RECT frame{};
-  GetWindowRect(box, &frame);
-  std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
-              frame.bottom - frame.top);
+  PrintFrame(box);
   return 0;
 }
 
