@@ -18,16 +18,16 @@ void AddDescendants(const TWinControl& parent, std::vector<TControl*>& out) {
   }
 }
 
-// Counts a handling for as long as it runs, however it ends.
-class HandlingScope {
+// Counts what it stands for (a handling, a box, a wait) for as long as it runs, however it ends.
+class CountedScope {
  public:
-  explicit HandlingScope(int& depth) : depth_(depth) { ++depth_; }
-  ~HandlingScope() { --depth_; }
-  HandlingScope(const HandlingScope&) = delete;
-  HandlingScope& operator=(const HandlingScope&) = delete;
+  explicit CountedScope(int& count) : count_(count) { ++count_; }
+  ~CountedScope() { --count_; }
+  CountedScope(const CountedScope&) = delete;
+  CountedScope& operator=(const CountedScope&) = delete;
 
  private:
-  int& depth_;
+  int& count_;
 };
 
 }  // namespace
@@ -64,36 +64,22 @@ void TApplication::SetTitle(std::string title) {
   if (widget_set_ != nullptr) widget_set_->TitleChanged(title_);
 }
 
-// Marks the program busy for its life.
-class TApplication::BusyScope {
- public:
-  explicit BusyScope(TApplication& application) : application_(application) {
-    ++application_.busy_;
-  }
-  ~BusyScope() { --application_.busy_; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  TApplication& application_;
-};
-
 bool TApplication::DispatchInput(const std::function<void()>& handling) {
   if (Busy()) return false;
-  const BusyScope busy(*this);
+  const CountedScope busy(busy_);
   Dispatch(handling);
   return true;
 }
 
 bool TApplication::ModalWait(std::span<const WaitSource> sources, int timeout_ms) {
   if (widget_set_ == nullptr) return false;
-  const BusyScope busy(*this);
+  const CountedScope busy(busy_);
   return widget_set_->ModalWait(sources, timeout_ms);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handling) {
   {
-    const HandlingScope scope(handling_);
+    const CountedScope scope(handling_);
     Guarded(handling);
   }
   if (handling_ > 0) return;
@@ -101,7 +87,7 @@ void TApplication::Dispatch(const std::function<void()>& handling) {
   while (!after_handling_.empty()) {
     const std::function<void()> work = std::move(after_handling_.front().second);
     after_handling_.erase(after_handling_.begin());
-    const HandlingScope scope(handling_);
+    const CountedScope scope(handling_);
     Guarded(work);
   }
 }
@@ -137,7 +123,7 @@ void TApplication::Guarded(const std::function<void()>& handling) {
 void TApplication::ShowException(const std::string& message) {
   std::string text = ErrorBoxText(message);
   if (widget_set_ != nullptr) {
-    const BusyScope busy(*this);
+    const CountedScope busy(busy_);
     widget_set_->ShowErrorBox(text);
   } else {
     recorded_.push_back(ShownBox{ShownBox::Kind::kError, std::move(text)});
@@ -146,7 +132,7 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::ShowMessageBox(const std::string& text) {
   if (widget_set_ != nullptr) {
-    const BusyScope busy(*this);
+    const CountedScope busy(busy_);
     widget_set_->ShowMessage(text);
   } else {
     recorded_.push_back(ShownBox{ShownBox::Kind::kMessage, text});

@@ -116,7 +116,6 @@ class TApplication : public TObject {
 
  private:
   void Guarded(const std::function<void()>& handling);
-  class BusyScope;
 
   std::string title_;
   int handling_ = 0;
