@@ -111,6 +111,13 @@ WriterRoute::WriterRoute(FileSystem& disk, ProgramRunner& runner, Writer writer,
       writer_(std::move(writer)),
       can_write_directly_(std::move(can_write_directly)) {}
 
+std::string WriterRoute::MissingProgram() {
+  for (const std::string& program : {writer_.launcher, writer_.program}) {
+    if (!runner_.CanRun(program)) return Missing(program);
+  }
+  return "";
+}
+
 bool WriterRoute::Takes(const std::string& path) {
   return path == writer_.target && !can_write_directly_(path);
 }
@@ -121,11 +128,9 @@ SaveResult WriterRoute::Save(const std::string& path, SaveSource& source,
 }
 
 InterruptedSave WriterRoute::Resolve(const std::string& path, InterruptedSave found) {
-  for (const std::string& program : {writer_.launcher, writer_.program}) {
-    if (!runner_.CanRun(program)) {
-      found.reason = Missing(program);
-      return found;
-    }
+  if (std::string missing = MissingProgram(); !missing.empty()) {
+    found.reason = std::move(missing);
+    return found;
   }
   WriterRequest asked;
   asked.resolve_only = true;
@@ -145,9 +150,8 @@ InterruptedSave WriterRoute::Resolve(const std::string& path, InterruptedSave fo
 SaveResult WriterRoute::SaveThroughWriter(const std::string& path, std::string_view bytes,
                                           const SaveRequest& request) {
   if (bytes.size() > kMaxHostsContent) throw EFCreateError(path, SystemErrorText(EFBIG));
-  // Asking for the password is pointless when nothing could write afterwards.
-  for (const std::string& program : {writer_.launcher, writer_.program}) {
-    if (!runner_.CanRun(program)) throw EFCreateError(path, Missing(program));
+  if (std::string missing = MissingProgram(); !missing.empty()) {
+    throw EFCreateError(path, missing);
   }
   // This program may read the file: a change another program made is found here, so that the
   // form reloads before the user is asked for the password rather than after it. The writer

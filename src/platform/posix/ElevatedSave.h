@@ -60,6 +60,9 @@ class WriterRoute final : public SaveRoute {
   InterruptedSave Resolve(const std::string& path, InterruptedSave found) override;
 
  private:
+  // Why the writer's way cannot run (pkexec or the writer is not there, in the system's words),
+  // or empty: asking for the password is pointless when nothing could run afterwards.
+  std::string MissingProgram();
   SaveResult SaveThroughWriter(const std::string& path, std::string_view bytes,
                                const SaveRequest& request);
 
