@@ -114,6 +114,26 @@ void SplitTarget(SaveSite& site) {
   site.name = site.target.substr(site.prefix.size());
 }
 
+// Reads from the descriptor's position to the end, each read first put to `faults` (none: no
+// read is refused). On false errno tells why. Reads go into the room already reserved first:
+// growing past it would move the whole file to a block twice its size just to learn that the
+// end has come.
+bool ReadToEnd(int fd, ByteBlock& out, FaultHook* faults, ContentHash* hash = nullptr) {
+  for (;;) {
+    std::size_t old_size = out.size();
+    const std::size_t room = out.capacity() - old_size;
+    const std::size_t piece = room > 0 && room < kFileChunk ? room : kFileChunk;
+    out.resize_for_overwrite(old_size + piece);
+    ssize_t got = -1;
+    if (!Refused(faults, FileStep::kRead)) got = ::read(fd, out.data() + old_size, piece);
+    out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
+    // Hashed while the piece is in the cache.
+    if (got > 0 && hash != nullptr) hash->Add(out.view().substr(old_size));
+    if (got == 0) return true;
+    if (got < 0 && errno != EINTR) return false;
+  }
+}
+
 // The record beside the file in `prefix` named `name`, if there is one that can be read; a
 // record is a few hundred bytes, so anything much bigger is not one.
 std::optional<SaveRecord> ReadRecord(const std::string& path, int& error) {
@@ -126,20 +146,13 @@ std::optional<SaveRecord> ReadRecord(const std::string& path, int& error) {
     return std::nullopt;
   }
   if (!S_ISREG(info.st_mode) || info.st_size > kLongestRecord) return std::nullopt;
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t got = ::read(fd.get(), text.data() + done, text.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+  ByteBlock text;
+  text.reserve(static_cast<std::size_t>(info.st_size) + 1);  // the end seen without growing
+  if (!ReadToEnd(fd.get(), text, /*faults=*/nullptr)) {
+    error = errno;
+    return std::nullopt;
   }
-  text.resize(done);
-  return ParseSaveRecord(text);
+  return ParseSaveRecord(text.view());
 }
 
 // Whether `file` is what a write in place of `written` over `former` can leave when cut short:
@@ -227,26 +240,6 @@ class PosixFileSystem final : public FileSystem {
       fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     return fd;
-  }
-
-  // Reads from the descriptor's position to the end. On false errno tells why. Reads go into the
-  // room already reserved first: growing past it would move the whole file to a block twice its
-  // size just to learn that the end has come.
-  bool ReadToEnd(int fd, ByteBlock& out, bool hooked, ContentHash* hash = nullptr) {
-    for (;;) {
-      std::size_t old_size = out.size();
-      const std::size_t room = out.capacity() - old_size;
-      const std::size_t piece = room > 0 && room < kFileChunk ? room : kFileChunk;
-      out.resize_for_overwrite(old_size + piece);
-      ssize_t got = -1;
-      if (!(hooked && Refused(faults_, FileStep::kRead)))
-        got = ::read(fd, out.data() + old_size, piece);
-      out.resize_for_overwrite(old_size + (got > 0 ? static_cast<std::size_t>(got) : 0));
-      // Hashed while the piece is in the cache.
-      if (got > 0 && hash != nullptr) hash->Add(out.view().substr(old_size));
-      if (got == 0) return true;
-      if (got < 0 && errno != EINTR) return false;
-    }
   }
 
   // Writes every byte of the source from the file's start, a piece at a time as it gives them,
@@ -412,7 +405,7 @@ ReadResult PosixFileSystem::ReadWhole(const std::string& path) {
       if (attempt > 0 && ::lseek(fd.get(), 0, SEEK_SET) != 0) return {ReadStatus::kReadFailed, {}};
       result.bytes.resize_for_overwrite(0);
       ContentHash hash;
-      const bool read = ReadToEnd(fd.get(), result.bytes, /*hooked=*/true, &hash);
+      const bool read = ReadToEnd(fd.get(), result.bytes, faults_, &hash);
       if (!read) {
         result.status = ReadStatus::kReadFailed;
         break;
@@ -555,7 +548,7 @@ std::string PosixFileSystem::MakeBackup(const SaveSite& site, const ByteBlock* b
   ByteBlock read;
   if (bytes == nullptr) {
     Fd fd(Open(FileStep::kOpenForRead, site.target, O_RDONLY));
-    if (!fd.valid() || !ReadToEnd(fd.get(), read, /*hooked=*/true)) {
+    if (!fd.valid() || !ReadToEnd(fd.get(), read, faults_)) {
       throw EFCreateError(name_tried, SystemErrorText(errno));
     }
     bytes = &read;
@@ -685,7 +678,7 @@ SaveResult PosixFileSystem::WriteInPlace(const SaveSite& site, const std::string
   if (!fd.valid()) throw EFCreateError(site.path, SystemErrorText(errno));
   ByteBlock former;
   struct stat read_at {};
-  if (!ReadToEnd(fd.get(), former, /*hooked=*/false) || ::fstat(fd.get(), &read_at) != 0) {
+  if (!ReadToEnd(fd.get(), former, /*faults=*/nullptr) || ::fstat(fd.get(), &read_at) != 0) {
     throw EWriteError();
   }
   // The copies' names chosen before the record that names them is written; a second that has
