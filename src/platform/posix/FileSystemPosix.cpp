@@ -107,6 +107,17 @@ struct SaveSite {
   std::string record() const { return prefix + SaveRecordName(name); }
 };
 
+// A save the record at the site tells of that is not resolved: why (`error`, or EIO where none
+// is known) and where the record's copies lie.
+InterruptedSave NotRecovered(const SaveSite& site, const SaveRecord& record, int error) {
+  InterruptedSave result;
+  result.outcome = InterruptedSave::Outcome::kNotRecovered;
+  result.reason = SystemErrorText(static_cast<unsigned long>(error != 0 ? error : EIO));
+  result.old_copy = site.prefix + record.former.copy;
+  result.new_copy = site.prefix + record.written.copy;
+  return result;
+}
+
 // Fills in the site's folder and name from its target.
 void SplitTarget(SaveSite& site) {
   const std::size_t slash = site.target.rfind('/');
@@ -765,12 +776,7 @@ InterruptedSave PosixFileSystem::ResolveInterruptedSave(const std::string& path)
   try {
     return Resolve(site, *record);
   } catch (const std::bad_alloc&) {
-    InterruptedSave result;
-    result.outcome = InterruptedSave::Outcome::kNotRecovered;
-    result.reason = SystemErrorText(ENOMEM);
-    result.old_copy = site.prefix + record->former.copy;
-    result.new_copy = site.prefix + record->written.copy;
-    return result;
+    return NotRecovered(site, *record, ENOMEM);
   }
 }
 
@@ -778,13 +784,6 @@ InterruptedSave PosixFileSystem::Resolve(const SaveSite& site, const SaveRecord&
   const std::string old_copy = site.prefix + record.former.copy;
   const std::string new_copy = site.prefix + record.written.copy;
   InterruptedSave result;
-  const auto not_recovered = [&](int error) {
-    result.outcome = InterruptedSave::Outcome::kNotRecovered;
-    result.reason = SystemErrorText(static_cast<unsigned long>(error != 0 ? error : EIO));
-    result.old_copy = old_copy;
-    result.new_copy = new_copy;
-    return result;
-  };
   // Removes what the save left, copies first; a removal refused stays (silently).
   const auto tidy = [&](bool keep_old) {
     if (!keep_old && !IsBackupName(record.former.copy, site.name)) ::unlink(old_copy.c_str());
@@ -801,7 +800,7 @@ InterruptedSave PosixFileSystem::Resolve(const SaveSite& site, const SaveRecord&
   errno = 0;
   const ReadResult file = ReadWhole(site.target);
   if (file.status == ReadStatus::kOpenFailed || file.status == ReadStatus::kReadFailed) {
-    return not_recovered(errno);
+    return NotRecovered(site, record, errno);
   }
   if (holds(file, record.written) || holds(file, record.former)) return tidy(false);
   // The file is written in place only once both copies are whole beside it: a copy missing
@@ -813,7 +812,7 @@ InterruptedSave PosixFileSystem::Resolve(const SaveSite& site, const SaveRecord&
   const ReadResult former = ReadWhole(old_copy);
   const ReadResult written = ReadWhole(new_copy);
   if (!holds(former, record.former) || !holds(written, record.written)) {
-    return not_recovered(EBADMSG);
+    return NotRecovered(site, record, EBADMSG);
   }
   if (file.status == ReadStatus::kMissing ||
       !TornBetween(file.bytes.view(), former.bytes.view(), written.bytes.view())) {
@@ -827,26 +826,20 @@ InterruptedSave PosixFileSystem::Resolve(const SaveSite& site, const SaveRecord&
 
 InterruptedSave PosixFileSystem::Recover(const SaveSite& site, const SaveRecord& record,
                                          std::string_view written) {
-  InterruptedSave result;
-  const std::string old_copy = site.prefix + record.former.copy;
-  const std::string new_copy = site.prefix + record.written.copy;
   Fd fd(Open(FileStep::kOpenForWrite, site.target, O_RDWR));
   ViewSource source(written);
   if (!fd.valid() || !WriteAll(fd.get(), source, /*hooked=*/true) ||
       ::ftruncate(fd.get(), static_cast<off_t>(written.size())) != 0 ||
       !Flush(fd.get(), /*hooked=*/true)) {
-    result.outcome = InterruptedSave::Outcome::kNotRecovered;
-    result.reason = SystemErrorText(static_cast<unsigned long>(errno));
-    result.old_copy = old_copy;
-    result.new_copy = new_copy;
-    return result;
+    return NotRecovered(site, record, errno);
   }
   // The save is finished; what it kept beside the file goes, but for the bytes before (the
   // rotation passes over them while the record still names them).
+  InterruptedSave result;
   result.outcome = InterruptedSave::Outcome::kRecovered;
   result.backup = KeepAsBackup(site, record);
   RemoveOldBackups(site.folder(), site.name);
-  ::unlink(new_copy.c_str());
+  ::unlink((site.prefix + record.written.copy).c_str());
   ::unlink(site.record().c_str());
   SyncFolder(site.folder());
   return result;
